@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds an optimised program and starts it in FOLDER
+# (default ~/korvine), where its settings file and by default its data folder live.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+"$here/tools/setup.sh"
+
+build="$here/build/release"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DKORVINE_TESTS=OFF -DKORVINE_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target korvine
+
+folder="${1:-$HOME/korvine}"
+mkdir -p "$folder"
+cd "$folder"
+exec "$build/korvine"

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace store {
+
+// Every failure of the store (a file that cannot be created, read or written, a damaged header
+// or index page, a write without the lock it needs) raises this, naming the file and the cause.
+class StoreError : public std::runtime_error {
+public:
+    StoreError(std::string file, std::string cause);
+    const std::string& file() const { return m_file; }
+    const std::string& cause() const { return m_cause; }
+
+private:
+    std::string m_file;
+    std::string m_cause;
+};
+
+enum class FieldType : char { Character = 'C', Numeric = 'N', Date = 'D' };
+
+struct FieldDef {
+    std::string name;  // as given; stored in capitals
+    FieldType type = FieldType::Character;
+    int width = 1;     // C up to 65535 (width above 255 spills into the decimals byte), N/D up to 255
+    int decimals = 0;
+};
+
+enum class OpenMode { Shared, Exclusive };
+
+using RecNo = std::uint32_t;
+
+// Program-wide "hide deleted records" switch (off until start-up turns it on).
+void setDeletedHidden(bool hidden);
+bool deletedHidden();
+
+// Creates an empty table (header plus 0x1A). Replaces an existing file unless failIfExists,
+// in which case an existing file gives false (used for private temporary tables).
+bool createTable(const std::string& path, const std::vector<FieldDef>& fields, bool failIfExists = false);
+
+}  // namespace store

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "store/work_area.h"
+
+namespace store {
+
+// The program's work areas by alias (aliases match without regard to case).
+class Workspace {
+public:
+    // Opens path into a new work area under alias (replacing one of that alias). Gives nullptr
+    // when the open is refused by another process's mode; throws StoreError otherwise.
+    WorkArea* use(const std::string& alias, const std::string& path, OpenMode mode);
+    WorkArea* find(const std::string& alias) const;
+    WorkArea& get(const std::string& alias) const;  // throws StoreError when not open
+    void close(const std::string& alias);
+    void closeAll();
+
+private:
+    std::map<std::string, std::unique_ptr<WorkArea>> m_areas;
+};
+
+// The program-wide workspace.
+Workspace& workspace();
+
+}  // namespace store

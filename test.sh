@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds with AddressSanitizer and UBSan, and runs every test.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+"$here/tools/setup.sh"
+
+build="$here/build/test"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DKORVINE_SANITIZE=ON -DKORVINE_WERROR=ON -DKORVINE_TESTS=ON -DKORVINE_BENCH=ON >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+export ASAN_OPTIONS=detect_leaks=0
+export QT_QPA_PLATFORM=offscreen
+cd "$build"
+ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"
