@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <vector>
+
+namespace forms {
+
+enum class MsgIcon { Information, Question, Exclamation, Stop };
+enum class MsgButtons { Ok, YesNo, OkCancel };
+enum class MsgResult { Ok, Yes, No, Cancel };
+
+struct MessageRequest {
+    QString title;
+    QString text;
+    MsgIcon icon = MsgIcon::Information;
+    MsgButtons buttons = MsgButtons::Ok;
+    int defaultButton = 0;  // 0: the first button, 1: the second
+    bool onTop = false;     // stays above other applications' windows
+    bool beep = false;      // a short beep before the box opens
+    bool closable = true;   // false: no close box and no Esc (only the buttons answer)
+};
+
+// Shows one modal box owned by the active window; returns when it is closed.
+MsgResult showMessage(const MessageRequest& request);
+
+// Test seam: while a handler is set, boxes are not shown; the handler answers them.
+class MessageBoxHandler {
+public:
+    virtual ~MessageBoxHandler() = default;
+    virtual MsgResult answer(const MessageRequest& request) = 0;
+};
+void setMessageBoxHandler(MessageBoxHandler* handler);  // nullptr: real boxes again
+MessageBoxHandler* messageBoxHandler();
+
+// Records every box and answers from a script (the box's default button when the script is empty).
+// Installs itself for its lifetime.
+class ScriptedMessageBoxes : public MessageBoxHandler {
+public:
+    ScriptedMessageBoxes();
+    ~ScriptedMessageBoxes() override;
+    MsgResult answer(const MessageRequest& request) override;
+    std::deque<MsgResult> answers;
+    std::vector<MessageRequest> seen;
+
+private:
+    MessageBoxHandler* m_previous;
+};
+
+}  // namespace forms
