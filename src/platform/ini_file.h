@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// A settings file with the Windows profile rules, stored as UTF-8.
+// Reading: section and key names match without regard to case; the value is the text after the
+// first "=", without surrounding blanks and without one pair of surrounding quotes; a missing
+// section or key gives the default. Writing replaces the key's line (or adds the key, and the
+// section when missing) and leaves every other line of the file as it was.
+class IniFile {
+  public:
+    // Opens path, creating an empty file when there is none. False when it cannot be opened or
+    // created; error() then gives the system's error number.
+    bool open(const QString& path);
+    bool isOpen() const { return m_open; }
+    int error() const { return m_error; }
+    const QString& path() const { return m_path; }
+    void close();
+
+    // Both re-read the file, so other copies' writes are seen. A closed file reads the default and
+    // ignores writes.
+    QString read(const QString& section, const QString& key, const QString& fallback = {}) const;
+    bool write(const QString& section, const QString& key, const QString& value);
+
+    // The rules on text already in memory (lines without their line ends).
+    static QString readFrom(const QStringList& lines, const QString& section, const QString& key,
+                            const QString& fallback = {});
+    static void writeTo(QStringList& lines, const QString& section, const QString& key, const QString& value);
+
+  private:
+    bool load(QStringList& lines, QString& lineEnd, bool& bom) const;
+
+    QString m_path;
+    bool m_open = false;
+    int m_error = 0;
+};
+
+}  // namespace platform

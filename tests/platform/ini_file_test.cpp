@@ -1,0 +1,144 @@
+#include "platform/ini_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using platform::IniFile;
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+void put(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+TEST(IniFile, ReadingFollowsTheProfileRules) {
+    const QStringList lines = {
+        QStringLiteral("; comment=no"),
+        QStringLiteral("[Other]"),
+        QStringLiteral("Nomeempresa=WRONG SECTION"),
+        QStringLiteral("  [ config ]  "),
+        QStringLiteral("NOMEEMPRESA =   \"  ACME  LTDA \"  "),
+        QStringLiteral("Bancodedados=/dados/a=b"),
+        QStringLiteral("Aspas='x'"),
+        QStringLiteral("Meia=\"x"),
+        QStringLiteral("Mistas=\"x'"),
+        QStringLiteral("Vazia="),
+        QStringLiteral("semigual"),
+        QStringLiteral("Acento=Solução\r"),
+        QStringLiteral("[Config]"),
+        QStringLiteral("Segunda=second section of the same name is not read"),
+    };
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"Config", "Nomeempresa", "  ACME  LTDA "},  // blanks outside the quotes go, inside stay
+        {"CONFIG", "bancodedados", "/dados/a=b"},    // after the first "="
+        {"config", "Aspas", "x"},
+        {"Config", "Meia", "\"x"},
+        {"Config", "Mistas", "\"x'"},
+        {"Config", "Vazia", ""},
+        {"Config", "semigual", "dflt"},
+        {"Config", "Acento", "Solução"},
+        {"Config", "Faltando", "dflt"},
+        {"Config", "Segunda", "dflt"},
+        {"Nada", "Nomeempresa", "dflt"},
+        {"Other", "nomeempresa", "WRONG SECTION"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IniFile::readFrom(lines, QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                                    QStringLiteral("dflt")),
+                  QString::fromUtf8(c.expected))
+            << c.section << "/" << c.key;
+    }
+}
+
+TEST(IniFile, WritingReplacesOrAddsAndLeavesOtherLinesAlone) {
+    struct Case {
+        const char* before;
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* after;
+    } cases[] = {
+        {"", "Config", "Nomeempresa", "EMPRESA PADRÃO", "[Config]\nNomeempresa=EMPRESA PADRÃO\n"},
+        {"; top\n[Config]\n  nomeEMPRESA = \"old\" \nX=1\n", "config", "Nomeempresa", "new",
+         "; top\n[Config]\nNomeempresa=new\nX=1\n"},
+        {"[Config]\nX=1\n\n[Other]\nY=2\n", "Config", "Bancodedados", "/d",
+         "[Config]\nX=1\nBancodedados=/d\n\n[Other]\nY=2\n"},
+        {"[Other]\nY=2", "Config", "K", "v", "[Other]\nY=2\n\n[Config]\nK=v\n"},
+        {"[Config]\r\nX=1\r\n", "Config", "K", "v", "[Config]\r\nX=1\r\nK=v\r\n"},
+        {"[Config]\r\nK=1\r\nZ = z \r\n", "Config", "K", "2", "[Config]\r\nK=2\r\nZ = z \r\n"},
+        {"\xEF\xBB\xBF[Config]\nK=1\n", "Config", "K", "2", "\xEF\xBB\xBF[Config]\nK=2\n"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("CONFIGDX.INI"));
+    for (const Case& c : cases) {
+        put(path, c.before);
+        IniFile ini;
+        ASSERT_TRUE(ini.open(path));
+        EXPECT_TRUE(
+            ini.write(QString::fromUtf8(c.section), QString::fromUtf8(c.key), QString::fromUtf8(c.value)));
+        EXPECT_EQ(contents(path), QByteArray(c.after)) << c.before;
+        EXPECT_EQ(ini.read(QString::fromUtf8(c.section), QString::fromUtf8(c.key)),
+                  QString::fromUtf8(c.value));
+    }
+}
+
+TEST(IniFile, OpenCreatesTheFileAndReportsTheSystemError) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    IniFile ini;
+    const QString path = dir.filePath(QStringLiteral("novo.ini"));
+    ASSERT_TRUE(ini.open(path));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(ini.read(QStringLiteral("Config"), QStringLiteral("K"), QStringLiteral("d")),
+              QStringLiteral("d"));
+
+    IniFile missingFolder;
+    EXPECT_FALSE(missingFolder.open(dir.filePath(QStringLiteral("nao/existe.ini"))));
+    EXPECT_EQ(missingFolder.error(), ENOENT);
+    EXPECT_FALSE(missingFolder.write(QStringLiteral("Config"), QStringLiteral("K"), QStringLiteral("v")));
+    EXPECT_EQ(missingFolder.read(QStringLiteral("Config"), QStringLiteral("K")), QString());
+
+    IniFile folder;
+    EXPECT_FALSE(folder.open(dir.path()));
+    EXPECT_EQ(folder.error(), EISDIR);
+
+    if (::geteuid() != 0) {
+        QDir().mkpath(dir.filePath(QStringLiteral("ro")));
+        QFile::setPermissions(dir.filePath(QStringLiteral("ro")),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        IniFile readOnly;
+        EXPECT_FALSE(readOnly.open(dir.filePath(QStringLiteral("ro/CONFIGDX.INI"))));
+        EXPECT_EQ(readOnly.error(), EACCES);
+    }
+}
+
+TEST(IniFile, AnotherWriterIsSeenAtTheNextRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    IniFile first;
+    IniFile second;
+    ASSERT_TRUE(first.open(path));
+    ASSERT_TRUE(second.open(path));
+    first.write(QStringLiteral("Config"), QStringLiteral("A"), QStringLiteral("1"));
+    second.write(QStringLiteral("Config"), QStringLiteral("B"), QStringLiteral("2"));
+    EXPECT_EQ(first.read(QStringLiteral("Config"), QStringLiteral("B")), QStringLiteral("2"));
+    EXPECT_EQ(contents(path), QByteArray("[Config]\nA=1\nB=2\n"));
+}
+
+}  // namespace
