@@ -1,0 +1,193 @@
+#include "platform/http_get.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::mutex g_limitsMutex;
+HttpLimits g_limits;
+
+HttpLimits limitsInUse() {
+    const std::lock_guard lock(g_limitsMutex);
+    return g_limits;
+}
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool isAsciiAlnum(unsigned char b) { return (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z'); }
+
+// "name", "name:port", "[v6]:port": nothing that could change the rest of the address.
+bool validHost(std::string_view host) {
+    if (host.empty()) {
+        return false;
+    }
+    for (char ch : host) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (!isAsciiAlnum(b) && b != '.' && b != '-' && b != '_' && b != ':' && b != '[' && b != ']') {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Transfer {
+    HttpLimits limits;
+    std::string body;
+    std::size_t headerBytes = 0;
+    bool connected = false;
+    bool tooLarge = false;
+    bool idle = false;
+    SteadyClock::time_point lastActivity = SteadyClock::now();
+};
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    t->lastActivity = SteadyClock::now();
+    if (n > t->limits.maxBody - t->body.size()) {
+        t->tooLarge = true;
+        return 0;  // anything but n ends the transfer
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+std::size_t onHeader(char* /*data*/, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    t->lastActivity = SteadyClock::now();
+    t->headerBytes += n;
+    return t->headerBytes > t->limits.maxBody ? 0 : n;
+}
+
+// Called once the connection is open, just before the request goes out.
+int onConnected(void* user, char* /*ip*/, char* /*localIp*/, int /*port*/, int /*localPort*/) {
+    auto* t = static_cast<Transfer*>(user);
+    t->connected = true;
+    t->lastActivity = SteadyClock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
+// The receive time-out: libcurl calls this at least about once a second while it waits.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    if (t->connected && SteadyClock::now() - t->lastActivity > t->limits.receive) {
+        t->idle = true;
+        return 1;  // abort
+    }
+    return 0;
+}
+
+struct CurlDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+
+}  // namespace
+
+HttpReply httpGet(std::string_view host, std::string_view path, const HttpLimits& limits) {
+    HttpReply reply;
+    if (!validHost(host)) {
+        reply.outcome = HttpOutcome::NoConnection;
+        return reply;
+    }
+    initCurlOnce();
+    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) {
+        reply.outcome = HttpOutcome::NoConnection;
+        return reply;
+    }
+    CURL* h = curl.get();
+    Transfer t;
+    t.limits = limits;
+    const std::string url = "http://" + std::string(host) + std::string(path);
+
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(h, CURLOPT_PROXY, "");  // always a direct connection
+    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "korvine");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBody));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &onConnected);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+
+    const CURLcode rc = curl_easy_perform(h);
+    if (rc == CURLE_OK) {
+        reply.outcome = HttpOutcome::Ok;
+        reply.body = std::move(t.body);
+    } else if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+        reply.outcome = HttpOutcome::TooLarge;
+    } else if (!t.connected) {
+        reply.outcome = HttpOutcome::NoConnection;
+    } else {
+        reply.outcome = HttpOutcome::NoReply;
+    }
+    return reply;
+}
+
+HttpReply httpGet(std::string_view host, std::string_view path) { return httpGet(host, path, limitsInUse()); }
+
+std::string percentEncode(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (isAsciiAlnum(b)) {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[b >> 4]);
+            out.push_back(kHex[b & 0x0F]);
+        }
+    }
+    return out;
+}
+
+std::string cepHost() {
+    const char* value = std::getenv("KORVINE_CEP_HOST");
+    std::string_view host = value != nullptr ? std::string_view(value) : std::string_view();
+    while (!host.empty() && std::isspace(static_cast<unsigned char>(host.front())) != 0) {
+        host.remove_prefix(1);
+    }
+    while (!host.empty() && std::isspace(static_cast<unsigned char>(host.back())) != 0) {
+        host.remove_suffix(1);
+    }
+    return host.empty() ? std::string(kDefaultCepHost) : std::string(host);
+}
+
+ScopedHttpLimits::ScopedHttpLimits(const HttpLimits& limits) {
+    const std::lock_guard lock(g_limitsMutex);
+    m_previous = g_limits;
+    g_limits = limits;
+}
+
+ScopedHttpLimits::~ScopedHttpLimits() {
+    const std::lock_guard lock(g_limitsMutex);
+    g_limits = m_previous;
+}
+
+}  // namespace platform
