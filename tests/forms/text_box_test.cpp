@@ -1,0 +1,203 @@
+#include "forms/text_box.h"
+
+#include <QClipboard>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using forms::CaseForcing;
+using forms::TextBox;
+
+// Types text as key presses, one character each (also outside ASCII).
+void type(QWidget* w, const QString& text) {
+    for (const QChar c : text) {
+        const auto key = c.isLetterOrNumber() && c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, w, key, QString(c), Qt::NoModifier);
+    }
+}
+
+void paste(TextBox& box, const QString& clip) {
+    QGuiApplication::clipboard()->setText(clip);
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+}
+
+struct CaseCase {
+    CaseForcing forcing;
+    QString input;
+    QString expected;
+};
+
+class TextBoxCase : public ::testing::TestWithParam<CaseCase> {};
+
+TEST_P(TextBoxCase, ForcesTypedPastedAndProgramSetText) {
+    const auto& c = GetParam();
+    TextBox box;
+    box.setCaseForcing(c.forcing);
+
+    type(&box, c.input);
+    EXPECT_EQ(box.text(), c.expected) << "typed";
+
+    box.clear();
+    paste(box, c.input);
+    EXPECT_EQ(box.text(), c.expected) << "pasted";
+
+    box.setText(c.input);
+    EXPECT_EQ(box.text(), c.expected) << "set by the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Letters, TextBoxCase,
+    ::testing::Values(CaseCase{CaseForcing::Upper, QStringLiteral("joão da silva"), QStringLiteral("JOÃO DA SILVA")},
+                      // ß has no capital in Windows-1252; ÿ has Ÿ (0x9F).
+                      CaseCase{CaseForcing::Upper, QStringLiteral("straße ÿ ç"), QStringLiteral("STRAßE Ÿ Ç")},
+                      CaseCase{CaseForcing::Lower, QStringLiteral("Ana@Exemplo.COM.BR"), QStringLiteral("ana@exemplo.com.br")},
+                      CaseCase{CaseForcing::Lower, QStringLiteral("ÉÇÃŠŽ"), QStringLiteral("éçãšž")},
+                      CaseCase{CaseForcing::None, QStringLiteral("MiXeD é"), QStringLiteral("MiXeD é")}));
+
+TEST(TextBox, TurningForcingOnConvertsTheTextAlreadyThere) {
+    TextBox box;
+    box.setText(QStringLiteral("maria"));
+    box.setCaseForcing(CaseForcing::Upper);
+    EXPECT_EQ(box.text(), QStringLiteral("MARIA"));
+}
+
+TEST(TextBox, MaxLengthLimitsTypingAndPastingButNotTheProgram) {
+    TextBox box;
+    box.setMaxLength(5);
+
+    type(&box, QStringLiteral("abcdefg"));
+    EXPECT_EQ(box.text(), QStringLiteral("abcde"));
+
+    box.clear();
+    paste(box, QStringLiteral("12345678"));
+    EXPECT_EQ(box.text(), QStringLiteral("12345"));
+
+    // A paste in the middle keeps the part that fits and the text after the cursor.
+    box.setText(QStringLiteral("ab"));
+    box.setCursorPosition(1);
+    paste(box, QStringLiteral("WXYZ"));
+    EXPECT_EQ(box.text(), QStringLiteral("aWXYb"));
+    EXPECT_EQ(box.cursorPosition(), 4);
+
+    // Text put there by the program stays whole; typing cannot make it longer.
+    box.setText(QStringLiteral("0123456789"));
+    EXPECT_EQ(box.text(), QStringLiteral("0123456789"));
+    box.end(false);
+    type(&box, QStringLiteral("x"));
+    EXPECT_EQ(box.text(), QStringLiteral("0123456789"));
+    // ... but it can be edited: replace a selection by a shorter text.
+    box.setSelection(0, 4);
+    type(&box, QStringLiteral("z"));
+    EXPECT_EQ(box.text(), QStringLiteral("z456789"));
+    // And undoing an edit brings back the program's text whole.
+    QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box.text(), QStringLiteral("0123456789"));
+}
+
+TEST(TextBox, CharactersOutsideWindows1252AreRefused) {
+    TextBox box;
+    type(&box, QStringLiteral("a€Ωb"));  // € is 0x80; Greek omega has no byte
+    EXPECT_EQ(box.text(), QStringLiteral("a€b"));
+
+    box.clear();
+    paste(box, QStringLiteral("x\u4e2dy\U0001F600z"));
+    EXPECT_EQ(box.text(), QStringLiteral("xyz"));
+
+    box.setText(QStringLiteral("n\u0100o"));
+    EXPECT_EQ(box.text(), QStringLiteral("no"));
+}
+
+TEST(TextBox, OverwriteModeReplacesTheCharacterUnderTheCursor) {
+    TextBox box;
+    box.setText(QStringLiteral("abcd"));
+    box.setCursorPosition(1);
+    QTest::keyClick(&box, Qt::Key_Insert);
+    EXPECT_FALSE(forms::insertMode());
+    type(&box, QStringLiteral("XY"));
+    EXPECT_EQ(box.text(), QStringLiteral("aXYd"));
+    QTest::keyClick(&box, Qt::Key_Insert);
+    EXPECT_TRUE(forms::insertMode());
+    type(&box, QStringLiteral("Z"));
+    EXPECT_EQ(box.text(), QStringLiteral("aXYZd"));
+}
+
+class EnterKey : public ::testing::Test {
+protected:
+    void SetUp() override {
+        first = new TextBox(&dialog);
+        second = new TextBox(&dialog);
+        third = new TextBox(&dialog);
+        ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, [this] { ++okClicks; });
+        first->setGeometry(0, 0, 100, 20);
+        second->setGeometry(0, 30, 100, 20);
+        third->setGeometry(0, 60, 100, 20);
+        ok->setGeometry(0, 90, 100, 20);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    }
+
+    QDialog dialog;
+    TextBox* first = nullptr;
+    TextBox* second = nullptr;
+    TextBox* third = nullptr;
+    QPushButton* ok = nullptr;
+    int okClicks = 0;
+};
+
+TEST_F(EnterKey, MovesTheFocusInCreationOrderWithoutPressingTheDefaultButton) {
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    QTest::keyClick(second, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(QApplication::focusWidget(), third);
+    EXPECT_EQ(okClicks, 0);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(EnterKey, RunsTheActionThenMovesOnUnlessTheActionMovedTheFocus) {
+    int runs = 0;
+    first->setEnterAction([&] { ++runs; });
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+
+    second->setEnterAction([&] {
+        ++runs;
+        first->setFocus();
+    });
+    QTest::keyClick(second, Qt::Key_Return);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+}
+
+TEST_F(EnterKey, AnActionThatDeletesItsBoxIsSafe) {
+    third->setEnterAction([&] { delete third; });
+    third->setFocus();
+    QTest::keyClick(third, Qt::Key_Return);
+    third = nullptr;
+    SUCCEED();
+}
+
+TEST(DateBox, ReadsAndWritesDdMmYyyy) {
+    forms::DateBox box;
+    EXPECT_TRUE(box.isEmpty());
+    EXPECT_FALSE(box.date().isValid());
+    box.setDate(QDate(2024, 2, 29));
+    EXPECT_EQ(box.text(), QStringLiteral("29/02/2024"));
+    box.clear();
+    box.setCursorPosition(0);
+    type(&box, QStringLiteral("0103x2025"));
+    EXPECT_EQ(box.date(), QDate(2025, 3, 1));
+    box.setText(QStringLiteral("31/02/2025"));
+    EXPECT_FALSE(box.date().isValid());
+    EXPECT_FALSE(box.isEmpty());
+}
+
+}  // namespace
