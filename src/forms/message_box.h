@@ -24,6 +24,9 @@ struct MessageRequest {
 // Shows one modal box owned by the active window; returns when it is closed.
 MsgResult showMessage(const MessageRequest& request);
 
+// The answer a box gives when Enter is pressed at once: its default button.
+MsgResult defaultAnswer(const MessageRequest& request);
+
 // Test seam: while a handler is set, boxes are not shown; the handler answers them.
 class MessageBoxHandler {
 public:
@@ -39,6 +42,8 @@ class ScriptedMessageBoxes : public MessageBoxHandler {
 public:
     ScriptedMessageBoxes();
     ~ScriptedMessageBoxes() override;
+    ScriptedMessageBoxes(const ScriptedMessageBoxes&) = delete;
+    ScriptedMessageBoxes& operator=(const ScriptedMessageBoxes&) = delete;
     MsgResult answer(const MessageRequest& request) override;
     std::deque<MsgResult> answers;
     std::vector<MessageRequest> seen;
