@@ -1,11 +1,17 @@
 #include "platform/http_get.h"
 
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -25,7 +31,9 @@ void initCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool isAsciiAlnum(unsigned char b) { return (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z'); }
+bool isAsciiAlnum(unsigned char b) {
+    return (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
+}
 
 // "name", "name:port", "[v6]:port": nothing that could change the rest of the address.
 bool validHost(std::string_view host) {
@@ -49,7 +57,33 @@ struct Transfer {
     bool tooLarge = false;
     bool idle = false;
     SteadyClock::time_point lastActivity = SteadyClock::now();
+    std::vector<curl_socket_t> sockets;  // open sockets of this transfer
 };
+
+int onSocketCreated(void* user, curl_socket_t fd, curlsocktype /*purpose*/) {
+    static_cast<Transfer*>(user)->sockets.push_back(fd);
+    return CURL_SOCKOPT_OK;
+}
+
+int onSocketClosing(void* user, curl_socket_t fd) {
+    auto& sockets = static_cast<Transfer*>(user)->sockets;
+    sockets.erase(std::remove(sockets.begin(), sockets.end(), fd), sockets.end());
+    return close(fd);
+}
+
+// The callbacks see only whole header lines and decoded body data; the kernel knows when the last
+// bytes of all came in.
+void noteBytesArrived(Transfer& t) {
+    const auto now = SteadyClock::now();
+    for (const curl_socket_t fd : t.sockets) {
+        tcp_info info{};
+        socklen_t len = sizeof info;
+        if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 && info.tcpi_state == TCP_ESTABLISHED) {
+            t.lastActivity =
+                std::max(t.lastActivity, now - std::chrono::milliseconds(info.tcpi_last_data_recv));
+        }
+    }
+}
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -79,9 +113,10 @@ int onConnected(void* user, char* /*ip*/, char* /*localIp*/, int /*port*/, int /
     return CURL_PREREQFUNC_OK;
 }
 
-// The receive time-out: libcurl calls this at least about once a second while it waits.
+// The receive time-out: libcurl calls this several times a second while it waits.
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
+    noteBytesArrived(*t);
     if (t->connected && SteadyClock::now() - t->lastActivity > t->limits.receive) {
         t->idle = true;
         return 1;  // abort
@@ -102,14 +137,14 @@ HttpReply httpGet(std::string_view host, std::string_view path, const HttpLimits
         return reply;
     }
     initCurlOnce();
+    Transfer t;  // outlives the handle, whose clean-up may still close a socket
+    t.limits = limits;
     const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) {
         reply.outcome = HttpOutcome::NoConnection;
         return reply;
     }
     CURL* h = curl.get();
-    Transfer t;
-    t.limits = limits;
     const std::string url = "http://" + std::string(host) + std::string(path);
 
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -128,6 +163,10 @@ HttpReply httpGet(std::string_view host, std::string_view path, const HttpLimits
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, &onSocketCreated);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &t);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &onSocketClosing);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, &t);
     curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &onConnected);
     curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -148,7 +187,9 @@ HttpReply httpGet(std::string_view host, std::string_view path, const HttpLimits
     return reply;
 }
 
-HttpReply httpGet(std::string_view host, std::string_view path) { return httpGet(host, path, limitsInUse()); }
+HttpReply httpGet(std::string_view host, std::string_view path) {
+    return httpGet(host, path, limitsInUse());
+}
 
 std::string percentEncode(std::string_view bytes) {
     static constexpr char kHex[] = "0123456789ABCDEF";

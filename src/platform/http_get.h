@@ -44,13 +44,13 @@ inline constexpr std::string_view kDefaultCepHost = "viacep.com.br";
 
 // Test seam: replaces the limits used by httpGet(host, path) for its lifetime.
 class ScopedHttpLimits {
-public:
+  public:
     explicit ScopedHttpLimits(const HttpLimits& limits);
     ~ScopedHttpLimits();
     ScopedHttpLimits(const ScopedHttpLimits&) = delete;
     ScopedHttpLimits& operator=(const ScopedHttpLimits&) = delete;
 
-private:
+  private:
     HttpLimits m_previous;
 };
 

@@ -46,7 +46,8 @@ TEST(HttpGet, ReadsTheWholeBodyWhateverItsFraming) {
          }},
         {"chunks",
          [](Connection& c) {
-             c.send(TestHttpServer::chunked({kAnswer.substr(0, 5), kAnswer.substr(5, 20), kAnswer.substr(25)}));
+             c.send(
+                 TestHttpServer::chunked({kAnswer.substr(0, 5), kAnswer.substr(5, 20), kAnswer.substr(25)}));
          }},
         {"chunks sent in pieces",
          [](Connection& c) {
@@ -65,9 +66,7 @@ TEST(HttpGet, ReadsTheWholeBodyWhateverItsFraming) {
          }},
         {"error status", [](Connection& c) { c.send(TestHttpServer::withLength(kAnswer, "404 Not Found")); }},
         {"server error, HTTP/1.0",
-         [](Connection& c) {
-             c.send("HTTP/1.0 500 Internal Server Error\r\n\r\n" + kAnswer);
-         }},
+         [](Connection& c) { c.send("HTTP/1.0 500 Internal Server Error\r\n\r\n" + kAnswer); }},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -145,9 +144,7 @@ TEST(HttpGet, NoReply) {
         {"closed at once", [](Connection&) {}},
         {"no status line", [](Connection& c) { c.send("garbage\r\n\r\n"); }},
         {"closed before the announced length",
-         [](Connection& c) {
-             c.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + kAnswer);
-         }},
+         [](Connection& c) { c.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + kAnswer); }},
         {"closed inside a chunk",
          [](Connection& c) {
              c.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n40\r\n" + kAnswer.substr(0, 10));
@@ -185,19 +182,31 @@ TEST(HttpGet, NoReply) {
 }
 
 TEST(HttpGet, ReceiveTimeOutCountsEachWaitNotTheWhole) {
-    // Every gap is short, the whole takes about three receive time-outs.
-    TestHttpServer server([](Connection& c) {
-        const std::string all = TestHttpServer::withLength(kAnswer);
-        for (std::size_t i = 0; i < all.size(); i += 12) {
-            c.send(all.substr(i, 12));
-            c.pause(150ms);
-        }
-    });
-    HttpLimits limits = quick();
-    limits.receive = 600ms;
-    const auto reply = platform::httpGet(server.host(), kPath, limits);
-    EXPECT_EQ(reply.outcome, HttpOutcome::Ok);
-    EXPECT_EQ(reply.body, kAnswer);
+    // Every gap is short; the whole, and even a single header line, takes longer than the time-out.
+    struct Case {
+        const char* name;
+        std::string reply;
+        std::size_t piece;
+        std::chrono::milliseconds gap;
+        std::chrono::milliseconds receive;
+    } cases[] = {
+        {"in pieces", TestHttpServer::withLength(kAnswer), 12, 150ms, 600ms},
+        {"byte by byte", TestHttpServer::withLength("a|b|c"), 1, 20ms, 250ms},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        TestHttpServer server([&](Connection& c) {
+            for (std::size_t i = 0; i < tc.reply.size(); i += tc.piece) {
+                c.send(tc.reply.substr(i, tc.piece));
+                c.pause(tc.gap);
+            }
+        });
+        HttpLimits limits = quick();
+        limits.receive = tc.receive;
+        const auto reply = platform::httpGet(server.host(), kPath, limits);
+        EXPECT_EQ(reply.outcome, HttpOutcome::Ok);
+        EXPECT_EQ(reply.body, tc.reply.substr(tc.reply.find("\r\n\r\n") + 4));
+    }
 }
 
 TEST(HttpGet, TricklingServerIsGivenUpAtTheTotalLimit) {
@@ -225,7 +234,8 @@ TEST(HttpGet, BodyLimitIsOneMebibyte) {
         std::function<void(Connection&)> serve;
         HttpOutcome outcome;
     } cases[] = {
-        {"exactly the limit", [&](Connection& c) { c.send(TestHttpServer::withLength(full)); }, HttpOutcome::Ok},
+        {"exactly the limit", [&](Connection& c) { c.send(TestHttpServer::withLength(full)); },
+         HttpOutcome::Ok},
         {"announced over", [&](Connection& c) { c.send(TestHttpServer::withLength(over)); },
          HttpOutcome::TooLarge},
         {"chunked over",

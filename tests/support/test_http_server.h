@@ -4,6 +4,7 @@
 // handler that writes whatever bytes it likes, pauses and closes.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,7 +45,7 @@ inline int boundLoopbackSocket() {
 class TestHttpServer;
 
 class Connection {
-public:
+  public:
     Connection(TestHttpServer& server, int fd, std::string request)
         : m_server(server), m_fd(fd), m_request(std::move(request)) {}
     const std::string& request() const { return m_request; }
@@ -63,14 +64,14 @@ public:
     // Holds the connection open without answering until the server stops.
     void hold() { pause(std::chrono::hours(1)); }
 
-private:
+  private:
     TestHttpServer& m_server;
     int m_fd;
     std::string m_request;
 };
 
 class TestHttpServer {
-public:
+  public:
     using Handler = std::function<void(Connection&)>;
 
     explicit TestHttpServer(Handler handler) : m_handler(std::move(handler)) {
@@ -114,7 +115,7 @@ public:
     // No length and no chunks: the body ends when the connection closes.
     static std::string closeDelimitedHead() { return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"; }
 
-private:
+  private:
     friend class Connection;
 
     bool waitUntilStopping(std::chrono::milliseconds ms) {
@@ -136,6 +137,8 @@ private:
             if (fd < 0) {
                 continue;
             }
+            const int one = 1;
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // small pieces go out at once
             std::string request = readHead(fd);
             {
                 const std::lock_guard lock(m_mutex);
@@ -174,25 +177,27 @@ private:
     std::vector<std::string> m_requests;
 };
 
-inline bool Connection::pause(std::chrono::milliseconds ms) { return !m_server.waitUntilStopping(ms); }
+inline bool Connection::pause(std::chrono::milliseconds ms) {
+    return !m_server.waitUntilStopping(ms);
+}
 
 // A port on 127.0.0.1 where connections are refused: bound, never listening, for its lifetime.
 class RefusingPort {
-public:
+  public:
     RefusingPort() : m_fd(boundLoopbackSocket()), m_port(boundPort(m_fd)) {}
     ~RefusingPort() { close(m_fd); }
     RefusingPort(const RefusingPort&) = delete;
     RefusingPort& operator=(const RefusingPort&) = delete;
     std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
 
-private:
+  private:
     int m_fd;
     std::uint16_t m_port;
 };
 
 // Sets KORVINE_CEP_HOST for its lifetime.
 class ScopedCepHost {
-public:
+  public:
     explicit ScopedCepHost(const std::string& host) {
         if (const char* old = std::getenv("KORVINE_CEP_HOST")) {
             m_had = true;
@@ -210,7 +215,7 @@ public:
     ScopedCepHost(const ScopedCepHost&) = delete;
     ScopedCepHost& operator=(const ScopedCepHost&) = delete;
 
-private:
+  private:
     bool m_had = false;
     std::string m_old;
 };
