@@ -88,8 +88,8 @@ void ERRO(const QString& text) {
 
 bool CONFIRMA(const QString& text, bool noFirst) {
     const QString question = isBlank(text) ? QStringLiteral("Confirma o processo?") : text;
-    const MsgResult answer = show(question, MsgIcon::Question, MsgButtons::YesNo, true, noFirst ? 1 : 0,
-                                  noFirst, false);
+    const MsgResult answer =
+        show(question, MsgIcon::Question, MsgButtons::YesNo, true, noFirst ? 1 : 0, noFirst, false);
     return answer == MsgResult::Yes;
 }
 

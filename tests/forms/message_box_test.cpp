@@ -1,5 +1,6 @@
 #include "forms/message_box.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -7,7 +8,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -176,7 +176,7 @@ TEST(ScriptedBoxes, RecordsAndAnswersFromTheScriptThenTheDefault) {
     MessageRequest yesNo;
     yesNo.text = "primeira";
     yesNo.buttons = MsgButtons::YesNo;
-    EXPECT_EQ(forms::showMessage(yesNo), MsgResult::No);  // scripted
+    EXPECT_EQ(forms::showMessage(yesNo), MsgResult::No);   // scripted
     EXPECT_EQ(forms::showMessage(yesNo), MsgResult::Yes);  // default: first button
     yesNo.defaultButton = 1;
     EXPECT_EQ(forms::showMessage(yesNo), MsgResult::No);
