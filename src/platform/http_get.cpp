@@ -55,7 +55,6 @@ struct Transfer {
     std::size_t headerBytes = 0;
     bool connected = false;
     bool tooLarge = false;
-    bool idle = false;
     SteadyClock::time_point lastActivity = SteadyClock::now();
     std::vector<curl_socket_t> sockets;  // open sockets of this transfer
 };
@@ -118,7 +117,6 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
     noteBytesArrived(*t);
     if (t->connected && SteadyClock::now() - t->lastActivity > t->limits.receive) {
-        t->idle = true;
         return 1;  // abort
     }
     return 0;
