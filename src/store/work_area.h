@@ -61,6 +61,7 @@ public:
     bool append();
     void markDeleted();
     void commit();  // changes to the table and its indexes; durable for shared tables
+    void flush();   // the same without forcing them to disk (exclusive tables are never forced)
     void pack();    // exclusive only
     void zap();     // exclusive only
 

@@ -1,0 +1,255 @@
+#include "store/dbf_table.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace store {
+
+namespace {
+
+constexpr std::uint32_t kMaxFields = 1024;
+
+std::uint32_t le32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::uint16_t le16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+void put32(char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void put16(char* p, std::uint32_t v) {
+    p[0] = static_cast<char>(v & 0xFF);
+    p[1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+void stampDate(char* p) {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    p[0] = static_cast<char>(tm.tm_year & 0xFF);
+    p[1] = static_cast<char>(tm.tm_mon + 1);
+    p[2] = static_cast<char>(tm.tm_mday);
+}
+
+}  // namespace
+
+void DbfTable::checkFields(const std::vector<FieldDef>& fields, const std::string& path) {
+    if (fields.empty() || fields.size() > kMaxFields) throw StoreError(path, "invalid field list");
+    for (const FieldDef& f : fields) {
+        if (f.name.empty() || f.name.size() > 10) throw StoreError(path, "invalid field name \"" + f.name + "\"");
+        const bool character = f.type == FieldType::Character;
+        if (f.type != FieldType::Character && f.type != FieldType::Numeric && f.type != FieldType::Date)
+            throw StoreError(path, "invalid type of field " + f.name);
+        if (f.width < 1 || f.width > (character ? 65535 : 255) ||
+            (f.type == FieldType::Date && f.width != 8) || f.decimals < 0 || f.decimals > 15 ||
+            (!character && f.decimals > 0 && f.decimals >= f.width - 1) || (character && f.decimals != 0))
+            throw StoreError(path, "invalid width of field " + f.name);
+    }
+}
+
+std::string DbfTable::makeHeader(const std::vector<FieldDef>& fields, RecNo count) {
+    const std::size_t headerLength = 32 + 32 * fields.size() + 2;
+    std::uint32_t recordLength = 1;
+    for (const FieldDef& f : fields) recordLength += static_cast<std::uint32_t>(f.width);
+    std::string h(headerLength, '\0');
+    h[0] = 0x03;
+    stampDate(&h[1]);
+    put32(&h[4], count);
+    put16(&h[8], static_cast<std::uint32_t>(headerLength));
+    put16(&h[10], recordLength);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        char* d = &h[32 + 32 * i];
+        const FieldDef& f = fields[i];
+        for (std::size_t k = 0; k < f.name.size(); ++k)
+            d[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(f.name[k])));
+        d[11] = static_cast<char>(f.type);
+        if (f.type == FieldType::Character) {
+            d[16] = static_cast<char>(f.width & 0xFF);
+            d[17] = static_cast<char>((f.width >> 8) & 0xFF);
+        } else {
+            d[16] = static_cast<char>(f.width);
+            d[17] = static_cast<char>(f.decimals);
+        }
+    }
+    h[headerLength - 2] = 0x0D;
+    h[headerLength - 1] = 0x00;
+    return h;
+}
+
+bool createTable(const std::string& path, const std::vector<FieldDef>& fields, bool failIfExists) {
+    DbfTable::checkFields(fields, path);
+    std::string bytes = DbfTable::makeHeader(fields, 0);
+    bytes.push_back(0x1A);
+    OsFile f;
+    if (failIfExists) {
+        try {
+            f.open(path, OsFile::Open::CreateNew);
+        } catch (const StoreError&) {
+            struct stat st {};
+            if (::stat(path.c_str(), &st) == 0) return false;
+            throw;
+        }
+        if (!f.tryModeLock(true)) f.fail("the file is in use");
+        f.write(0, bytes.data(), bytes.size());
+        return true;
+    }
+    {
+        // An existing file that someone holds open is in use and is not replaced.
+        OsFile old;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) {
+            old.open(path);
+            if (!old.tryModeLock(true)) old.fail("the file is in use");
+        }
+        f.createAside(path);
+        try {
+            if (!f.tryModeLock(true)) f.fail("the file is in use");
+            f.write(0, bytes.data(), bytes.size());
+            f.renameTo(path);
+        } catch (...) {
+            f.discard();
+            throw;
+        }
+    }
+    return true;
+}
+
+bool DbfTable::open(const std::string& path, OpenMode mode) {
+    close();
+    m_mode = mode;
+    m_file.open(path);
+    if (!m_file.tryModeLock(mode == OpenMode::Exclusive)) {
+        m_file.close();
+        return false;
+    }
+    try {
+        parseHeader();
+    } catch (...) {
+        m_file.close();
+        throw;
+    }
+    return true;
+}
+
+void DbfTable::close() {
+    m_file.close();
+    m_fields.clear();
+    m_offsets.clear();
+    m_count = 0;
+}
+
+void DbfTable::parseHeader() {
+    const std::uint64_t size = m_file.size();
+    unsigned char head[32];
+    if (size < 32) m_file.fail("damaged table header (file too short)");
+    m_file.readExact(0, head, 32);
+    if ((head[0] & 0x07) != 0x03) m_file.fail("not a dBASE III table (version byte)");
+    m_headerLength = le16(head + 8);
+    m_recordLength = le16(head + 10);
+    const std::uint32_t headerCount = le32(head + 4);
+    if (m_headerLength < 32 + 32 + 1 || m_headerLength > size || m_recordLength < 2)
+        m_file.fail("damaged table header (lengths)");
+    std::vector<unsigned char> h(m_headerLength);
+    m_file.readExact(0, h.data(), h.size());
+    m_fields.clear();
+    m_offsets.clear();
+    std::uint32_t pos = 32;
+    std::uint32_t offset = 1;
+    bool terminated = false;
+    while (pos < m_headerLength) {
+        if (h[pos] == 0x0D) {
+            terminated = true;
+            break;
+        }
+        if (pos + 32 > m_headerLength) break;
+        const unsigned char* d = &h[pos];
+        FieldDef f;
+        for (int k = 0; k < 11 && d[k] != 0; ++k) f.name.push_back(static_cast<char>(d[k]));
+        if (f.name.empty()) m_file.fail("damaged table header (field name)");
+        const char type = static_cast<char>(d[11]);
+        int width = d[16];
+        int decimals = d[17];
+        switch (type) {
+            case 'C':
+                f.type = FieldType::Character;
+                width += decimals * 256;
+                decimals = 0;
+                break;
+            case 'N':
+                f.type = FieldType::Numeric;
+                break;
+            case 'D':
+                f.type = FieldType::Date;
+                break;
+            case 'L':
+                f.type = static_cast<FieldType>('L');
+                break;
+            default:
+                m_file.fail("unsupported type of field " + f.name);
+        }
+        if (width < 1) m_file.fail("damaged table header (width of field " + f.name + ")");
+        f.width = width;
+        f.decimals = decimals;
+        m_offsets.push_back(static_cast<int>(offset));
+        offset += static_cast<std::uint32_t>(width);
+        m_fields.push_back(std::move(f));
+        pos += 32;
+    }
+    if (!terminated || m_fields.empty()) m_file.fail("damaged table header (field list)");
+    if (offset != m_recordLength) m_file.fail("damaged table header (record length)");
+    const RecNo whole = static_cast<RecNo>(
+        std::min<std::uint64_t>((size - m_headerLength) / m_recordLength, 0xFFFFFFF0u));
+    m_count = shared() ? whole : std::min(headerCount, whole);
+}
+
+RecNo DbfTable::refreshCount() {
+    if (shared()) {
+        const std::uint64_t size = m_file.size();
+        m_count = size < m_headerLength
+                      ? 0
+                      : static_cast<RecNo>(
+                            std::min<std::uint64_t>((size - m_headerLength) / m_recordLength, 0xFFFFFFF0u));
+    }
+    return m_count;
+}
+
+void DbfTable::read(RecNo recno, char* record) {
+    m_file.readExact(m_headerLength + std::uint64_t{recno - 1} * m_recordLength, record, m_recordLength);
+}
+
+void DbfTable::write(RecNo recno, const char* record) {
+    m_file.write(m_headerLength + std::uint64_t{recno - 1} * m_recordLength, record, m_recordLength);
+}
+
+void DbfTable::appendAt(RecNo recno, const char* record) {
+    std::string buf(record, m_recordLength);
+    buf.push_back(0x1A);
+    m_file.write(m_headerLength + std::uint64_t{recno - 1} * m_recordLength, buf.data(), buf.size());
+    m_count = recno;
+    writeHeaderStamp(true);
+}
+
+void DbfTable::writeHeaderStamp(bool withCount) {
+    char h[8];
+    stampDate(h + 1);
+    put32(h + 4, m_count);
+    m_file.write(1, h + 1, withCount ? 7 : 3);
+}
+
+void DbfTable::replaceFile(OsFile&& file) {
+    m_file = std::move(file);
+    parseHeader();
+}
+
+void DbfTable::blankRecord(char* record) const { std::memset(record, ' ', m_recordLength); }
+
+}  // namespace store

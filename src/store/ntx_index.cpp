@@ -1,0 +1,934 @@
+#include "store/ntx_index.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "store/dbf_table.h"
+#include "store/key_order.h"
+
+namespace store {
+
+namespace {
+
+constexpr std::uint32_t kPageSize = 1024;
+constexpr std::uint64_t kLockByte = 1000000000ULL;
+constexpr std::size_t kMaxDepth = 32;
+constexpr std::size_t kMaxSlots = 128;
+constexpr std::size_t kCacheSlots = 4096;
+
+std::uint32_t le32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+void put32(unsigned char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
+}
+void put16(unsigned char* p, std::uint32_t v) {
+    p[0] = static_cast<unsigned char>(v & 0xFF);
+    p[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
+}
+
+int maxKeysFor(int keySize) {
+    int m = 1022 / (keySize + 10) - 1;
+    return m & ~1;
+}
+
+const char* chars(const unsigned char* p) { return reinterpret_cast<const char*>(p); }
+
+}  // namespace
+
+struct NtxIndex::Page {
+    std::uint32_t offset = 0;
+    int n = 0;
+    bool leaf = true;
+    std::uint16_t slot[kMaxSlots] = {};
+    unsigned char raw[kPageSize] = {};
+
+    const unsigned char* item(int i) const { return raw + slot[i]; }
+    std::uint32_t child(int i) const { return le32(item(i)); }
+    RecNo recno(int i) const { return le32(item(i) + 4); }
+    const char* key(int i) const { return chars(item(i) + 8); }
+};
+
+struct NtxIndex::Item {
+    std::uint32_t child = 0;
+    RecNo recno = 0;
+    std::string key;
+};
+
+struct NtxIndex::Node {
+    std::vector<Item> items;
+    std::uint32_t right = 0;  // child above the last key
+    std::uint32_t child(std::size_t j) const { return j < items.size() ? items[j].child : right; }
+    void setChild(std::size_t j, std::uint32_t c) {
+        if (j < items.size())
+            items[j].child = c;
+        else
+            right = c;
+    }
+};
+
+// Holds the index lock of a shared file for one operation (nested uses share it).
+class NtxIndex::Guard {
+public:
+    Guard(NtxIndex& ix, bool write) : m_ix(ix) {
+        if (!m_ix.m_shared) return;
+        if (m_ix.m_lockDepth++ > 0) return;
+        try {
+            m_ix.m_file.lockRange(kLockByte, 1, write ? OsFile::Lock::Exclusive : OsFile::Lock::Shared, true);
+        } catch (...) {
+            --m_ix.m_lockDepth;
+            throw;
+        }
+        m_locked = true;
+        try {
+            m_ix.readHeader();
+            m_ix.m_fileEnd = 0;
+        } catch (...) {
+            release();
+            throw;
+        }
+    }
+    ~Guard() {
+        if (m_ix.m_shared) release();
+    }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+private:
+    void release() {
+        if (m_released) return;
+        m_released = true;
+        --m_ix.m_lockDepth;
+        if (m_locked) {
+            try {
+                m_ix.m_file.unlockRange(kLockByte, 1);
+            } catch (...) {
+            }
+        }
+    }
+    NtxIndex& m_ix;
+    bool m_locked = false;
+    bool m_released = false;
+};
+
+NtxIndex::NtxIndex() = default;
+NtxIndex::~NtxIndex() = default;
+
+void NtxIndex::damaged(const std::string& what) const { throw StoreError(m_file.path(), "damaged index (" + what + ")"); }
+
+bool NtxIndex::open(const std::string& path, OpenMode mode, const DbfTable& table) {
+    close();
+    m_file.open(path);
+    m_shared = mode == OpenMode::Shared;
+    if (!m_file.tryModeLock(!m_shared)) {
+        m_file.close();
+        return false;
+    }
+    try {
+        unsigned char h[kPageSize];
+        const std::uint64_t size = m_file.size();
+        if (size < 2 * kPageSize) damaged("file too short");
+        m_file.readExact(0, h, kPageSize);
+        const std::uint16_t sig = le16(h);
+        m_keySize = le16(h + 14);
+        m_itemSize = le16(h + 12);
+        m_maxKeys = le16(h + 18);
+        if ((sig & 0x07) != 0x06) damaged("signature");
+        if (m_keySize < 1 || m_keySize > 256 || m_itemSize != m_keySize + 8) damaged("key size");
+        if (m_maxKeys < 2 || m_maxKeys > maxKeysFor(m_keySize) + 1 ||
+            2 + 2 * (m_maxKeys + 1) + (m_maxKeys + 1) * m_itemSize > static_cast<int>(kPageSize))
+            damaged("keys per page");
+        m_half = std::max(1, m_maxKeys / 2);
+        if (h[280] != 0) throw StoreError(path, "descending indexes are not supported");
+        if (h[282] != 0) throw StoreError(path, "conditional indexes are not supported");
+        std::string text;
+        for (int i = 22; i < 22 + 256 && h[i] != 0; ++i) text.push_back(static_cast<char>(h[i]));
+        m_expr = std::make_unique<KeyExpression>(text, table.fields(), table.offsets(), path);
+        if (m_expr->width() != m_keySize) damaged("key size does not match the expression");
+        m_counter = static_cast<std::uint16_t>(le16(h + 2) + 1);  // forces the first check
+        m_root = 0;
+        m_cache.assign(std::min<std::size_t>(kCacheSlots, std::bit_ceil(std::max<std::uint64_t>(size / kPageSize, 8))),
+                       CacheSlot{});
+        m_epoch = 1;
+        m_version = 1;
+        m_lockDepth = 0;
+        m_written = false;
+        m_fileEnd = 0;
+        m_height = 0;
+        readHeader();
+    } catch (...) {
+        close();
+        throw;
+    }
+    return true;
+}
+
+void NtxIndex::close() {
+    m_file.close();
+    m_cache.clear();
+    m_expr.reset();
+}
+
+bool NtxIndex::readHeader() {
+    unsigned char h[12];
+    m_file.readExact(0, h, sizeof h);
+    const std::uint16_t counter = le16(h + 2);
+    const std::uint32_t root = le32(h + 4);
+    const std::uint32_t freePage = le32(h + 8);
+    if (root == 0 || root % kPageSize != 0) damaged("root page");
+    if (freePage % kPageSize != 0) damaged("free list");
+    const bool changed = counter != m_counter || root != m_root || freePage != m_free;
+    m_counter = counter;
+    m_root = root;
+    m_free = freePage;
+    if (changed) dropCache();
+    return changed;
+}
+
+void NtxIndex::dropCache() {
+    ++m_epoch;
+    ++m_version;
+    m_height = 0;
+}
+
+void NtxIndex::sync() {
+    if (m_shared) Guard g(*this, false);
+}
+
+void NtxIndex::checkDepth(const Page& p, std::size_t depth) {
+    if (depth >= kMaxDepth) damaged("tree too deep");
+    if (m_height == 0) {
+        if (p.leaf) m_height = depth + 1;
+    } else if (p.leaf != (depth + 1 == m_height)) {
+        damaged("unbalanced tree");
+    }
+}
+
+NtxIndex::PagePtr NtxIndex::load(std::uint32_t offset, std::size_t depth) {
+    if (offset == 0 || offset % kPageSize != 0) damaged("page offset");
+    auto page = std::make_shared<Page>();
+    page->offset = offset;
+    m_file.readExact(offset, page->raw, kPageSize);
+    const int n = le16(page->raw);
+    if (n > m_maxKeys) damaged("key count");
+    page->n = n;
+    for (int i = 0; i <= n; ++i) {
+        const int s = le16(page->raw + 2 + 2 * i);
+        if (s < 2 || s + m_itemSize > static_cast<int>(kPageSize)) damaged("item offset");
+        page->slot[i] = static_cast<std::uint16_t>(s);
+    }
+    page->leaf = page->child(0) == 0;
+    for (int i = 0; i <= n; ++i) {
+        const std::uint32_t c = page->child(i);
+        if ((c == 0) != page->leaf || c % kPageSize != 0) damaged("child page");
+    }
+    checkDepth(*page, depth);
+    CacheSlot& slot = m_cache[(offset / kPageSize) & (m_cache.size() - 1)];
+    slot.page = page;
+    slot.epoch = m_epoch;
+    return page;
+}
+
+NtxIndex::PagePtr NtxIndex::fetch(std::uint32_t offset, std::size_t depth) {
+    const CacheSlot& slot = m_cache[(offset / kPageSize) & (m_cache.size() - 1)];
+    if (slot.epoch == m_epoch && slot.page && slot.page->offset == offset) {
+        checkDepth(*slot.page, depth);
+        return slot.page;
+    }
+    if (m_shared && m_lockDepth == 0) {
+        // A page missing from the cache is read under the lock; when the file changed meanwhile the
+        // cached path is stale and the caller starts again.
+        const std::uint64_t epoch = m_epoch;
+        Guard g(*this, false);
+        if (m_epoch != epoch) throw TreeChanged{};
+        return load(offset, depth);
+    }
+    return load(offset, depth);
+}
+
+void NtxIndex::descendLeft(std::vector<Step>& path, std::uint32_t from) {
+    std::uint32_t off = from;
+    for (;;) {
+        const PagePtr p = fetch(off, path.size());
+        path.push_back({off, 0});
+        if (p->leaf) return;
+        off = p->child(0);
+    }
+}
+
+void NtxIndex::descendRight(std::vector<Step>& path, std::uint32_t from) {
+    std::uint32_t off = from;
+    for (;;) {
+        const PagePtr p = fetch(off, path.size());
+        if (p->leaf) {
+            path.push_back({off, p->n - 1});
+            return;
+        }
+        path.push_back({off, p->n});
+        off = p->child(p->n);
+    }
+}
+
+bool NtxIndex::normalizeForward(std::vector<Step>& path) {
+    while (!path.empty()) {
+        const Step t = path.back();
+        const PagePtr p = fetch(t.page, path.size() - 1);
+        if (t.index >= 0 && t.index < p->n) return true;
+        path.pop_back();
+    }
+    return false;
+}
+
+bool NtxIndex::normalizeBackward(std::vector<Step>& path) {
+    while (!path.empty()) {
+        if (path.back().index >= 0) return true;
+        path.pop_back();
+        if (path.empty()) return false;
+        path.back().index -= 1;
+    }
+    return false;
+}
+
+void NtxIndex::lowerBound(std::vector<Step>& path, std::string_view key, RecNo recno, bool withRecno) {
+    path.clear();
+    const std::size_t len = std::min<std::size_t>(key.size(), static_cast<std::size_t>(m_keySize));
+    std::uint32_t off = m_root;
+    for (;;) {
+        const PagePtr p = fetch(off, path.size());
+        int lo = 0;
+        int hi = p->n;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            int cmp = compareKeys(p->key(mid), key.data(), len);
+            if (cmp == 0 && withRecno) {
+                const RecNo r = p->recno(mid);
+                cmp = r < recno ? -1 : (r > recno ? 1 : 0);
+            }
+            if (cmp < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        path.push_back({off, lo});
+        if (p->leaf) return;
+        off = p->child(lo);
+    }
+}
+
+void NtxIndex::setFromTop(Cursor& c) {
+    const Step t = c.path.back();
+    const PagePtr p = fetch(t.page, c.path.size() - 1);
+    c.key.assign(p->key(t.index), static_cast<std::size_t>(m_keySize));
+    c.recno = p->recno(t.index);
+    c.valid = true;
+    c.version = m_version;
+}
+
+bool NtxIndex::first(Cursor& c) {
+    Guard g(*this, false);
+    c.path.clear();
+    descendLeft(c.path, m_root);
+    if (!normalizeForward(c.path)) {
+        c.valid = false;
+        return false;
+    }
+    setFromTop(c);
+    return true;
+}
+
+bool NtxIndex::last(Cursor& c) {
+    Guard g(*this, false);
+    c.path.clear();
+    descendRight(c.path, m_root);
+    if (!normalizeBackward(c.path)) {
+        c.valid = false;
+        c.path.clear();
+        return false;
+    }
+    setFromTop(c);
+    return true;
+}
+
+bool NtxIndex::seek(Cursor& c, std::string_view prefix) {
+    Guard g(*this, false);
+    lowerBound(c.path, prefix, 0, false);
+    if (!normalizeForward(c.path)) {
+        c.valid = false;
+        return false;
+    }
+    setFromTop(c);
+    return true;
+}
+
+bool NtxIndex::findItem(std::vector<Step>& path, std::string_view key, RecNo recno) {
+    const auto matches = [&](bool withRecno) {
+        const Step t = path.back();
+        const PagePtr p = fetch(t.page, path.size() - 1);
+        return compareKeys(p->key(t.index), key.data(), static_cast<std::size_t>(m_keySize)) == 0 &&
+               (!withRecno || p->recno(t.index) == recno);
+    };
+    lowerBound(path, key, recno, true);
+    if (normalizeForward(path) && matches(true)) return true;
+    // Equal keys written elsewhere need not follow record order.
+    lowerBound(path, key, 0, false);
+    bool ok = normalizeForward(path);
+    while (ok && matches(false)) {
+        const Step t = path.back();
+        if (fetch(t.page, path.size() - 1)->recno(t.index) == recno) return true;
+        Cursor tmp;
+        tmp.path = std::move(path);
+        ok = stepImpl(tmp, true);
+        path = std::move(tmp.path);
+    }
+    lowerBound(path, key, recno, true);
+    normalizeForward(path);
+    return false;
+}
+
+bool NtxIndex::relocate(Cursor& c) {
+    const std::string key = c.key;
+    const RecNo recno = c.recno;
+    const bool exact = findItem(c.path, key, recno);
+    if (c.path.empty()) {
+        c.valid = false;
+        c.version = m_version;
+        return false;
+    }
+    setFromTop(c);
+    return exact;
+}
+
+bool NtxIndex::locate(Cursor& c, std::string_view key, RecNo recno) {
+    Guard g(*this, false);
+    c.key.assign(key.substr(0, static_cast<std::size_t>(m_keySize)));
+    c.key.resize(static_cast<std::size_t>(m_keySize), ' ');
+    c.recno = recno;
+    return relocate(c);
+}
+
+bool NtxIndex::stepImpl(Cursor& c, bool forward) {
+    std::vector<Step>& path = c.path;
+    if (path.empty()) return false;
+    const Step t = path.back();
+    const PagePtr p = fetch(t.page, path.size() - 1);
+    bool ok;
+    if (forward) {
+        path.back().index = t.index + 1;
+        if (!p->leaf) descendLeft(path, p->child(t.index + 1));
+        ok = normalizeForward(path);
+    } else {
+        if (p->leaf)
+            path.back().index = t.index - 1;
+        else
+            descendRight(path, p->child(t.index));
+        ok = normalizeBackward(path);
+    }
+    if (!ok) {
+        path.clear();
+        c.valid = false;
+        return false;
+    }
+    setFromTop(c);
+    return true;
+}
+
+bool NtxIndex::step(Cursor& c, bool forward) {
+    if (!c.valid) return false;
+    if (c.version == m_version) {
+        try {
+            return stepImpl(c, forward);
+        } catch (const TreeChanged&) {
+        }
+    }
+    Guard g(*this, false);
+    if (!relocate(c)) {
+        if (forward) return c.valid;
+        if (!c.valid) return last(c);
+    }
+    return stepImpl(c, forward);
+}
+
+double NtxIndex::position(Cursor& c) {
+    Guard g(*this, false);
+    if (!c.valid) return 1.0;
+    if (c.version != m_version) relocate(c);
+    if (!c.valid) return 1.0;
+    double pos = 0.0;
+    double scale = 1.0;
+    for (std::size_t d = 0; d < c.path.size(); ++d) {
+        const PagePtr p = fetch(c.path[d].page, d);
+        const double n = p->n;
+        const double i = c.path[d].index;
+        if (d + 1 == c.path.size()) {
+            pos += p->leaf ? scale * (i + 0.5) / std::max(n, 1.0) : scale * (i + 1.0) / (n + 1.0);
+        } else {
+            pos += scale * i / (n + 1.0);
+            scale /= n + 1.0;
+        }
+    }
+    return std::clamp(pos, 0.0, 1.0);
+}
+
+bool NtxIndex::goPosition(Cursor& c, double position) {
+    Guard g(*this, false);
+    double pos = std::clamp(std::isnan(position) ? 0.0 : position, 0.0, 1.0);
+    c.path.clear();
+    std::uint32_t off = m_root;
+    for (;;) {
+        const PagePtr p = fetch(off, c.path.size());
+        if (p->leaf) {
+            const int i = std::min(static_cast<int>(pos * p->n), p->n - 1);
+            c.path.push_back({off, std::max(i, 0)});
+            break;
+        }
+        const double t = pos * (p->n + 1);
+        const int j = std::min(static_cast<int>(t), p->n);
+        pos = t - j;
+        c.path.push_back({off, j});
+        off = p->child(j);
+    }
+    if (!normalizeForward(c.path)) return last(c);
+    setFromTop(c);
+    return true;
+}
+
+NtxIndex::Node NtxIndex::decode(const Page& p) const {
+    Node node;
+    node.items.resize(static_cast<std::size_t>(p.n));
+    for (int i = 0; i < p.n; ++i) {
+        Item& it = node.items[static_cast<std::size_t>(i)];
+        it.child = p.child(i);
+        it.recno = p.recno(i);
+        it.key.assign(p.key(i), static_cast<std::size_t>(m_keySize));
+    }
+    node.right = p.child(p.n);
+    return node;
+}
+
+void NtxIndex::writeNode(std::uint32_t offset, const Node& node) {
+    auto page = std::make_shared<Page>();
+    page->offset = offset;
+    unsigned char* raw = page->raw;
+    const int n = static_cast<int>(node.items.size());
+    const int base = 2 + 2 * (m_maxKeys + 1);
+    put16(raw, static_cast<std::uint32_t>(n));
+    for (int i = 0; i <= m_maxKeys; ++i) {
+        const int s = base + i * m_itemSize;
+        put16(raw + 2 + 2 * i, static_cast<std::uint32_t>(s));
+        page->slot[i] = static_cast<std::uint16_t>(s);
+    }
+    for (int i = 0; i < n; ++i) {
+        const Item& it = node.items[static_cast<std::size_t>(i)];
+        unsigned char* p = raw + base + i * m_itemSize;
+        put32(p, it.child);
+        put32(p + 4, it.recno);
+        std::memcpy(p + 8, it.key.data(), std::min<std::size_t>(it.key.size(), static_cast<std::size_t>(m_keySize)));
+    }
+    put32(raw + base + n * m_itemSize, node.right);
+    page->n = n;
+    page->leaf = node.right == 0;
+    m_file.write(offset, raw, kPageSize);
+    CacheSlot& slot = m_cache[(offset / kPageSize) & (m_cache.size() - 1)];
+    slot.page = std::move(page);
+    slot.epoch = m_epoch;
+}
+
+std::uint32_t NtxIndex::allocPage() {
+    if (m_free != 0) {
+        const std::uint32_t off = m_free;
+        unsigned char raw[kPageSize];
+        if (m_file.readSome(off, raw, kPageSize) != kPageSize) damaged("free list");
+        const int s = le16(raw + 2);
+        if (s < 2 || s + 4 > static_cast<int>(kPageSize)) damaged("free list");
+        const std::uint32_t next = le32(raw + s);
+        if (next % kPageSize != 0 || next == off) damaged("free list");
+        m_free = next;
+        return off;
+    }
+    if (m_fileEnd == 0) {
+        m_fileEnd = std::max<std::uint64_t>((m_file.size() + kPageSize - 1) / kPageSize * kPageSize, 2 * kPageSize);
+    }
+    if (m_fileEnd > 0xFFFFF000ULL) throw StoreError(m_file.path(), "index file too large");
+    const auto off = static_cast<std::uint32_t>(m_fileEnd);
+    m_fileEnd += kPageSize;
+    return off;
+}
+
+void NtxIndex::freePage(std::uint32_t offset) {
+    Node empty;
+    empty.right = m_free;
+    // A free page is not a leaf of the tree; keep it out of the cache's depth checks.
+    writeNode(offset, empty);
+    m_cache[(offset / kPageSize) & (m_cache.size() - 1)].page.reset();
+    m_free = offset;
+}
+
+void NtxIndex::finishWrite() {
+    ++m_counter;
+    unsigned char h[10];
+    put16(h, m_counter);
+    put32(h + 2, m_root);
+    put32(h + 6, m_free);
+    m_file.write(2, h, sizeof h);
+    ++m_version;
+    m_written = true;
+}
+
+void NtxIndex::insertLocked(std::string_view key, RecNo recno) {
+    std::vector<Step> path;
+    lowerBound(path, key, recno, true);
+    std::size_t level = path.size() - 1;
+    Node node = decode(*fetch(path[level].page, level));
+    Item fresh{0, recno, std::string(key)};
+    fresh.key.resize(static_cast<std::size_t>(m_keySize), ' ');
+    node.items.insert(node.items.begin() + path[level].index, std::move(fresh));
+    std::uint32_t nodeOff = path[level].page;
+    for (;;) {
+        if (static_cast<int>(node.items.size()) <= m_maxKeys) {
+            writeNode(nodeOff, node);
+            break;
+        }
+        const auto h = static_cast<std::size_t>(m_half);
+        Item median = node.items[h];
+        Node right;
+        right.items.assign(std::make_move_iterator(node.items.begin() + static_cast<long>(h) + 1),
+                           std::make_move_iterator(node.items.end()));
+        right.right = node.right;
+        node.items.resize(h);
+        node.right = median.child;
+        const std::uint32_t rightOff = allocPage();
+        writeNode(nodeOff, node);
+        writeNode(rightOff, right);
+        median.child = nodeOff;
+        if (level == 0) {
+            Node root;
+            root.items.push_back(std::move(median));
+            root.right = rightOff;
+            const std::uint32_t rootOff = allocPage();
+            writeNode(rootOff, root);
+            m_root = rootOff;
+            m_height = 0;
+            break;
+        }
+        --level;
+        Node parent = decode(*fetch(path[level].page, level));
+        const auto j = static_cast<std::size_t>(path[level].index);
+        parent.items.insert(parent.items.begin() + static_cast<long>(j), std::move(median));
+        parent.setChild(j + 1, rightOff);
+        node = std::move(parent);
+        nodeOff = path[level].page;
+    }
+    finishWrite();
+}
+
+bool NtxIndex::removeLocked(std::string_view key, RecNo recno) {
+    std::vector<Step> path;
+    std::string full(key.substr(0, static_cast<std::size_t>(m_keySize)));
+    full.resize(static_cast<std::size_t>(m_keySize), ' ');
+    if (!findItem(path, full, recno)) return false;
+    std::size_t level = path.size() - 1;
+    const PagePtr top = fetch(path[level].page, level);
+    Node node;
+    if (!top->leaf) {
+        const auto i = static_cast<std::size_t>(path[level].index);
+        Node inner = decode(*top);
+        descendRight(path, top->child(static_cast<int>(i)));
+        const std::size_t leafLevel = path.size() - 1;
+        const PagePtr leaf = fetch(path[leafLevel].page, leafLevel);
+        if (leaf->n == 0) damaged("empty page");
+        node = decode(*leaf);
+        inner.items[i].recno = node.items.back().recno;
+        inner.items[i].key = std::move(node.items.back().key);
+        node.items.pop_back();
+        writeNode(path[level].page, inner);
+        level = leafLevel;
+    } else {
+        node = decode(*top);
+        node.items.erase(node.items.begin() + path[level].index);
+    }
+    std::uint32_t nodeOff = path[level].page;
+    bool written = false;
+    while (level > 0 && static_cast<int>(node.items.size()) < m_half) {
+        const std::size_t pl = level - 1;
+        const std::uint32_t parentOff = path[pl].page;
+        Node parent = decode(*fetch(parentOff, pl));
+        const auto j = static_cast<std::size_t>(path[pl].index);
+        if (j > parent.items.size()) damaged("path");
+        if (j > 0) {
+            const std::uint32_t leftOff = parent.child(j - 1);
+            Node left = decode(*fetch(leftOff, level));
+            if (static_cast<int>(left.items.size()) > m_half) {
+                Item& sep = parent.items[j - 1];
+                node.items.insert(node.items.begin(), Item{left.right, sep.recno, sep.key});
+                Item& up = left.items.back();
+                sep.recno = up.recno;
+                sep.key = std::move(up.key);
+                left.right = up.child;
+                left.items.pop_back();
+                writeNode(leftOff, left);
+                writeNode(nodeOff, node);
+                writeNode(parentOff, parent);
+                written = true;
+                break;
+            }
+        }
+        if (j < parent.items.size()) {
+            const std::uint32_t rightOff = parent.child(j + 1);
+            Node right = decode(*fetch(rightOff, level));
+            Item& sep = parent.items[j];
+            if (static_cast<int>(right.items.size()) > m_half) {
+                node.items.push_back(Item{node.right, sep.recno, sep.key});
+                node.right = right.items.front().child;
+                sep.recno = right.items.front().recno;
+                sep.key = std::move(right.items.front().key);
+                right.items.erase(right.items.begin());
+                writeNode(rightOff, right);
+                writeNode(nodeOff, node);
+                writeNode(parentOff, parent);
+                written = true;
+                break;
+            }
+            node.items.push_back(Item{node.right, sep.recno, sep.key});
+            for (Item& it : right.items) node.items.push_back(std::move(it));
+            node.right = right.right;
+            parent.items.erase(parent.items.begin() + static_cast<long>(j));
+            parent.setChild(j, nodeOff);
+            writeNode(nodeOff, node);
+            freePage(rightOff);
+        } else if (j > 0) {
+            const std::uint32_t leftOff = parent.child(j - 1);
+            Node left = decode(*fetch(leftOff, level));
+            Item& sep = parent.items[j - 1];
+            left.items.push_back(Item{left.right, sep.recno, sep.key});
+            for (Item& it : node.items) left.items.push_back(std::move(it));
+            left.right = node.right;
+            parent.items.erase(parent.items.begin() + static_cast<long>(j) - 1);
+            parent.setChild(j - 1, leftOff);
+            writeNode(leftOff, left);
+            freePage(nodeOff);
+        } else {
+            writeNode(nodeOff, node);
+            written = true;
+            break;
+        }
+        node = std::move(parent);
+        nodeOff = parentOff;
+        level = pl;
+    }
+    if (!written) {
+        if (level == 0 && node.items.empty() && node.right != 0) {
+            m_root = node.right;
+            freePage(nodeOff);
+            m_height = 0;
+        } else {
+            writeNode(nodeOff, node);
+        }
+    }
+    finishWrite();
+    return true;
+}
+
+void NtxIndex::insert(std::string_view key, RecNo recno) {
+    Guard g(*this, true);
+    insertLocked(key, recno);
+}
+
+bool NtxIndex::remove(std::string_view key, RecNo recno) {
+    Guard g(*this, true);
+    return removeLocked(key, recno);
+}
+
+void NtxIndex::replace(std::string_view oldKey, std::string_view newKey, RecNo recno) {
+    Guard g(*this, true);
+    removeLocked(oldKey, recno);
+    insertLocked(newKey, recno);
+}
+
+void NtxIndex::flushToDisk() {
+    if (m_written) {
+        m_file.sync();
+        m_written = false;
+    }
+}
+
+namespace {
+
+// Writes the pages of a new tree one after another, children before their parent.
+class TreeWriter {
+public:
+    TreeWriter(OsFile& file, int keySize, int maxKeys, const unsigned char* keys, const std::uint32_t* order)
+        : m_file(file), m_keySize(keySize), m_itemSize(keySize + 8), m_maxKeys(maxKeys), m_keys(keys),
+          m_order(order) {
+        const std::uint8_t* w = keyWeights();
+        for (int b = 0; b < 256; ++b) m_inverse[w[b]] = static_cast<unsigned char>(b);
+        m_buf.reserve(kBufPages * kPageSize);
+    }
+
+    std::uint32_t build(std::uint64_t count) {
+        std::vector<std::uint64_t> cap{0, static_cast<std::uint64_t>(m_maxKeys)};
+        const auto mk = static_cast<std::uint64_t>(m_maxKeys);
+        while (cap.back() < count) cap.push_back(mk + (mk + 1) * cap.back());
+        m_cap = std::move(cap);
+        const std::uint32_t root = emit(0, count, m_cap.size() - 1);
+        flush();
+        return root;
+    }
+
+private:
+    static constexpr std::size_t kBufPages = 256;
+
+    std::uint32_t emit(std::uint64_t lo, std::uint64_t hi, std::size_t height) {
+        const std::uint64_t n = hi - lo;
+        std::vector<std::uint64_t> keysAt;
+        std::vector<std::uint32_t> children;
+        if (height <= 1) {
+            for (std::uint64_t i = lo; i < hi; ++i) keysAt.push_back(i);
+        } else {
+            const std::uint64_t c = m_cap[height - 1];
+            std::uint64_t k = n > c ? (n - c + c) / (c + 1) : 0;
+            k = std::max<std::uint64_t>(k, 1);
+            const std::uint64_t base = (n - k) / (k + 1);
+            const std::uint64_t rem = (n - k) % (k + 1);
+            std::uint64_t pos = lo;
+            for (std::uint64_t j = 0; j <= k; ++j) {
+                const std::uint64_t cnt = base + (j < rem ? 1 : 0);
+                children.push_back(emit(pos, pos + cnt, height - 1));
+                pos += cnt;
+                if (j < k) keysAt.push_back(pos++);
+            }
+        }
+        return writePage(keysAt, children);
+    }
+
+    std::uint32_t writePage(const std::vector<std::uint64_t>& at, const std::vector<std::uint32_t>& children) {
+        m_buf.resize(m_buf.size() + kPageSize, 0);
+        unsigned char* raw = m_buf.data() + m_buf.size() - kPageSize;
+        const int n = static_cast<int>(at.size());
+        const int base = 2 + 2 * (m_maxKeys + 1);
+        put16(raw, static_cast<std::uint32_t>(n));
+        for (int i = 0; i <= m_maxKeys; ++i) put16(raw + 2 + 2 * i, static_cast<std::uint32_t>(base + i * m_itemSize));
+        for (int i = 0; i <= n; ++i) {
+            unsigned char* p = raw + base + i * m_itemSize;
+            put32(p, children.empty() ? 0 : children[static_cast<std::size_t>(i)]);
+            if (i == n) break;
+            const std::uint32_t idx = m_order[at[static_cast<std::size_t>(i)]];
+            put32(p + 4, idx + 1);
+            const unsigned char* k = m_keys + std::uint64_t{idx} * static_cast<std::uint64_t>(m_keySize);
+            for (int b = 0; b < m_keySize; ++b) p[8 + b] = m_inverse[k[b]];
+        }
+        const std::uint64_t off = m_next;
+        if (off > 0xFFFFF000ULL) throw StoreError(m_file.path(), "index file too large");
+        m_next += kPageSize;
+        if (m_buf.size() >= kBufPages * kPageSize) flush();
+        return static_cast<std::uint32_t>(off);
+    }
+
+    void flush() {
+        if (m_buf.empty()) return;
+        m_file.write(m_written, m_buf.data(), m_buf.size());
+        m_written += m_buf.size();
+        m_buf.clear();
+    }
+
+    OsFile& m_file;
+    int m_keySize;
+    int m_itemSize;
+    int m_maxKeys;
+    const unsigned char* m_keys;
+    const std::uint32_t* m_order;
+    unsigned char m_inverse[256] = {};
+    std::vector<std::uint64_t> m_cap;
+    std::vector<unsigned char> m_buf;
+    std::uint64_t m_next = kPageSize;
+    std::uint64_t m_written = kPageSize;
+};
+
+}  // namespace
+
+void NtxIndex::build(const std::string& path, DbfTable& table, const std::string& expression, bool durable) {
+    const KeyExpression expr(expression, table.fields(), table.offsets(), path);
+    if (expression.size() > 255) throw StoreError(path, "key expression too long");
+    const int ks = expr.width();
+    const auto uks = static_cast<std::size_t>(ks);
+    const int maxKeys = maxKeysFor(ks);
+    const RecNo count = table.count();
+
+    // Keys in weight form, so that plain byte comparison gives the key order.
+    std::vector<unsigned char> keys(std::size_t{count} * uks);
+    const std::size_t rl = table.recordLength();
+    const std::size_t chunk = std::max<std::size_t>(1, (std::size_t{1} << 20) / rl);
+    std::vector<char> buf(chunk * rl);
+    const std::uint8_t* w = keyWeights();
+    for (RecNo r = 1; r <= count;) {
+        const std::size_t m = std::min<std::size_t>(chunk, count - r + 1);
+        table.file().readExact(table.headerLength() + std::uint64_t{r - 1} * rl, buf.data(), m * rl);
+        for (std::size_t k = 0; k < m; ++k) {
+            unsigned char* out = &keys[(r - 1 + k) * uks];
+            expr.evaluate(buf.data() + k * rl, reinterpret_cast<char*>(out));
+            for (std::size_t b = 0; b < uks; ++b) out[b] = w[out[b]];
+        }
+        r += static_cast<RecNo>(m);
+    }
+
+    struct SortItem {
+        std::uint64_t prefix;
+        std::uint32_t idx;
+    };
+    std::vector<SortItem> items(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint64_t p = 0;
+        const unsigned char* k = &keys[std::size_t{i} * uks];
+        for (std::size_t b = 0; b < 8; ++b) p = (p << 8) | (b < uks ? k[b] : 0);
+        items[i] = {p, i};
+    }
+    const unsigned char* kp = keys.data();
+    std::sort(items.begin(), items.end(), [kp, uks](const SortItem& a, const SortItem& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        if (uks > 8) {
+            const int c = std::memcmp(kp + std::size_t{a.idx} * uks + 8, kp + std::size_t{b.idx} * uks + 8, uks - 8);
+            if (c != 0) return c < 0;
+        }
+        return a.idx < b.idx;
+    });
+    std::vector<std::uint32_t> order(count);
+    for (std::uint32_t i = 0; i < count; ++i) order[i] = items[i].idx;
+    std::vector<SortItem>().swap(items);
+
+    OsFile old;
+    if (::access(path.c_str(), F_OK) == 0) {
+        old.open(path);
+        if (!old.tryModeLock(true)) old.fail("the file is in use");
+    }
+    OsFile out;
+    out.createAside(path);
+    try {
+        if (!out.tryModeLock(true)) out.fail("the file is in use");
+        TreeWriter writer(out, ks, maxKeys, keys.data(), order.data());
+        const std::uint32_t root = writer.build(count);
+        unsigned char h[kPageSize] = {};
+        put16(h, 0x0006);
+        put16(h + 2, 1);
+        put32(h + 4, root);
+        put32(h + 8, 0);
+        put16(h + 12, static_cast<std::uint32_t>(ks + 8));
+        put16(h + 14, static_cast<std::uint32_t>(ks));
+        put16(h + 16, 0);
+        put16(h + 18, static_cast<std::uint32_t>(maxKeys));
+        put16(h + 20, static_cast<std::uint32_t>(maxKeys / 2));
+        std::memcpy(h + 22, expression.data(), expression.size());
+        out.write(0, h, kPageSize);
+        if (durable) out.sync();
+        out.renameTo(path);
+    } catch (...) {
+        out.discard();
+        throw;
+    }
+}
+
+}  // namespace store

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/key_expression.h"
+#include "store/os_file.h"
+#include "store/types.h"
+
+namespace store {
+
+class DbfTable;
+
+// One NTX index file: a B-tree of 1024-byte pages holding (key, record number) items, read through
+// a bounded page cache. On a shared file every read runs under the index read lock after checking
+// the header's change counter, and every update under the write lock.
+class NtxIndex {
+public:
+    struct Step {
+        std::uint32_t page;
+        int index;  // key index in the page, or for pages above the last one the child taken
+    };
+    // A position in key order. Valid while the tree it was taken from is unchanged; otherwise the
+    // index finds it again from its key and record number.
+    struct Cursor {
+        std::vector<Step> path;
+        std::string key;
+        RecNo recno = 0;
+        bool valid = false;
+        std::uint64_t version = 0;
+    };
+
+    NtxIndex();
+    ~NtxIndex();
+    NtxIndex(const NtxIndex&) = delete;
+    NtxIndex& operator=(const NtxIndex&) = delete;
+
+    // False when another holder's open mode conflicts.
+    bool open(const std::string& path, OpenMode mode, const DbfTable& table);
+    void close();
+    // Writes a new index of `table` on `expression` beside `path`, then puts it in place.
+    static void build(const std::string& path, DbfTable& table, const std::string& expression, bool durable);
+
+    const std::string& path() const { return m_file.path(); }
+    const KeyExpression& expression() const { return *m_expr; }
+    int keySize() const { return m_keySize; }
+
+    bool first(Cursor& c);
+    bool last(Cursor& c);
+    bool next(Cursor& c) { return step(c, true); }
+    bool prev(Cursor& c) { return step(c, false); }
+    // First item whose key, cut to the length of `prefix`, is not below it.
+    bool seek(Cursor& c, std::string_view prefix);
+    // The item (key, recno); when it is not there, the cursor lands on the next item and gives false.
+    bool locate(Cursor& c, std::string_view key, RecNo recno);
+    bool fresh(const Cursor& c) const { return c.valid && c.version == m_version; }
+
+    double position(Cursor& c);
+    bool goPosition(Cursor& c, double position);
+
+    // Shared: re-reads the header, dropping cached pages when another writer changed the file.
+    void sync();
+    void insert(std::string_view key, RecNo recno);
+    bool remove(std::string_view key, RecNo recno);
+    void replace(std::string_view oldKey, std::string_view newKey, RecNo recno);
+    void flushToDisk();
+
+private:
+    struct Page;
+    struct Node;
+    struct Item;
+    class Guard;
+    struct TreeChanged {};
+    using PagePtr = std::shared_ptr<const Page>;
+
+    PagePtr fetch(std::uint32_t offset, std::size_t depth);
+    PagePtr load(std::uint32_t offset, std::size_t depth);
+    void checkDepth(const Page& p, std::size_t depth);
+    bool readHeader();
+    void dropCache();
+    bool normalizeForward(std::vector<Step>& path);
+    bool normalizeBackward(std::vector<Step>& path);
+    void descendLeft(std::vector<Step>& path, std::uint32_t from);
+    void descendRight(std::vector<Step>& path, std::uint32_t from);
+    void lowerBound(std::vector<Step>& path, std::string_view key, RecNo recno, bool withRecno);
+    bool relocate(Cursor& c);
+    bool findItem(std::vector<Step>& path, std::string_view key, RecNo recno);
+    bool stepImpl(Cursor& c, bool forward);
+    bool step(Cursor& c, bool forward);
+    void setFromTop(Cursor& c);
+    bool removeLocked(std::string_view key, RecNo recno);
+    void insertLocked(std::string_view key, RecNo recno);
+
+    Node decode(const Page& p) const;
+    void writeNode(std::uint32_t offset, const Node& n);
+    std::uint32_t allocPage();
+    void freePage(std::uint32_t offset);
+    void finishWrite();
+    [[noreturn]] void damaged(const std::string& what) const;
+
+    OsFile m_file;
+    bool m_shared = false;
+    std::unique_ptr<KeyExpression> m_expr;
+    int m_keySize = 0;
+    int m_itemSize = 0;
+    int m_maxKeys = 0;
+    int m_half = 0;
+    std::uint16_t m_counter = 0;
+    std::uint32_t m_root = 0;
+    std::uint32_t m_free = 0;
+    std::uint64_t m_fileEnd = 0;  // 0 when unknown
+    std::size_t m_height = 0;     // 0 when unknown
+    int m_lockDepth = 0;
+    bool m_written = false;
+    std::uint64_t m_version = 1;
+    std::uint64_t m_epoch = 1;
+    struct CacheSlot {
+        PagePtr page;
+        std::uint64_t epoch = 0;
+    };
+    std::vector<CacheSlot> m_cache;
+};
+
+}  // namespace store

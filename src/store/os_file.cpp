@@ -1,0 +1,181 @@
+#include "store/os_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "store/types.h"
+
+namespace store {
+
+OsFile::~OsFile() { close(); }
+
+OsFile::OsFile(OsFile&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path)) {
+    other.m_fd = -1;
+}
+
+OsFile& OsFile::operator=(OsFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        m_fd = other.m_fd;
+        m_path = std::move(other.m_path);
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+void OsFile::fail(const std::string& cause) const { throw StoreError(m_path, cause); }
+
+void OsFile::failErrno(const std::string& what) const {
+    const int err = errno;
+    throw StoreError(m_path, what + ": " + std::strerror(err));
+}
+
+void OsFile::open(const std::string& path, Open how) {
+    close();
+    m_path = path;
+    int flags = O_RDWR | O_CLOEXEC;
+    if (how == Open::CreateNew) flags |= O_CREAT | O_EXCL;
+    if (how == Open::CreateTruncate) flags |= O_CREAT | O_TRUNC;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) failErrno(how == Open::ReadWrite ? "cannot open" : "cannot create");
+    m_fd = fd;
+}
+
+void OsFile::createAside(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, ".%d.%u.tmp", static_cast<int>(::getpid()), counter++);
+        const std::string aside = path + suffix;
+        const int fd = ::open(aside.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0) {
+            close();
+            m_fd = fd;
+            m_path = aside;
+            return;
+        }
+        if (errno != EEXIST && errno != EINTR) {
+            m_path = path;
+            failErrno("cannot create a file beside it");
+        }
+    }
+    m_path = path;
+    fail("cannot create a file beside it");
+}
+
+void OsFile::close() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+std::uint64_t OsFile::size() const {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) failErrno("cannot read its size");
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::size_t OsFile::readSome(std::uint64_t offset, void* buf, std::size_t len) const {
+    std::size_t done = 0;
+    auto* p = static_cast<char*>(buf);
+    while (done < len) {
+        const ssize_t r = ::pread(m_fd, p + done, len - done, static_cast<off_t>(offset + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            failErrno("cannot read");
+        }
+        if (r == 0) break;
+        done += static_cast<std::size_t>(r);
+    }
+    return done;
+}
+
+void OsFile::readExact(std::uint64_t offset, void* buf, std::size_t len) const {
+    if (readSome(offset, buf, len) != len) fail("unexpected end of file (damaged)");
+}
+
+void OsFile::write(std::uint64_t offset, const void* buf, std::size_t len) const {
+    std::size_t done = 0;
+    const auto* p = static_cast<const char*>(buf);
+    while (done < len) {
+        const ssize_t r = ::pwrite(m_fd, p + done, len - done, static_cast<off_t>(offset + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            failErrno("cannot write");
+        }
+        if (r == 0) fail("cannot write");
+        done += static_cast<std::size_t>(r);
+    }
+}
+
+void OsFile::truncate(std::uint64_t size) const {
+    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) failErrno("cannot truncate");
+}
+
+void OsFile::sync() const {
+    if (::fdatasync(m_fd) != 0) failErrno("cannot flush to disk");
+}
+
+bool OsFile::tryModeLock(bool exclusive) const {
+    for (;;) {
+        if (::flock(m_fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) return false;
+        failErrno("cannot take the open-mode lock");
+    }
+}
+
+bool OsFile::lockRange(std::uint64_t start, std::uint64_t len, Lock kind, bool wait) const {
+    struct flock fl {};
+    fl.l_type = kind == Lock::Shared ? F_RDLCK : F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(start);
+    fl.l_len = static_cast<off_t>(len);
+    fl.l_pid = 0;
+    for (;;) {
+        if (::fcntl(m_fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
+        if (errno == EINTR) continue;
+        if (!wait && (errno == EAGAIN || errno == EACCES)) return false;
+        failErrno("cannot lock");
+    }
+}
+
+void OsFile::unlockRange(std::uint64_t start, std::uint64_t len) const {
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(start);
+    fl.l_len = static_cast<off_t>(len);
+    fl.l_pid = 0;
+    while (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0) {
+        if (errno != EINTR) failErrno("cannot unlock");
+    }
+}
+
+void OsFile::renameTo(const std::string& target) {
+    if (::rename(m_path.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        throw StoreError(target, std::string("cannot replace: ") + std::strerror(err));
+    }
+    m_path = target;
+}
+
+void OsFile::discard() {
+    if (m_fd >= 0) {
+        ::unlink(m_path.c_str());
+        close();
+    }
+}
+
+}  // namespace store

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace store {
+
+// A file descriptor with the reads, writes and locks the store needs. Every failure throws
+// StoreError naming the file. Byte-range locks are open-file-description locks, so they belong to
+// this descriptor alone.
+class OsFile {
+public:
+    OsFile() = default;
+    ~OsFile();
+    OsFile(const OsFile&) = delete;
+    OsFile& operator=(const OsFile&) = delete;
+    OsFile(OsFile&& other) noexcept;
+    OsFile& operator=(OsFile&& other) noexcept;
+
+    enum class Open { ReadWrite, CreateNew, CreateTruncate };
+    void open(const std::string& path, Open how = Open::ReadWrite);
+    // Creates a new file beside `path` under a unique name (for writing aside).
+    void createAside(const std::string& path);
+    bool isOpen() const { return m_fd >= 0; }
+    void close();
+    const std::string& path() const { return m_path; }
+    int fd() const { return m_fd; }
+
+    std::uint64_t size() const;
+    void readExact(std::uint64_t offset, void* buf, std::size_t len) const;
+    std::size_t readSome(std::uint64_t offset, void* buf, std::size_t len) const;
+    void write(std::uint64_t offset, const void* buf, std::size_t len) const;
+    void truncate(std::uint64_t size) const;
+    void sync() const;
+
+    // Whole-file open-mode lock (flock), never waiting; false when another holder conflicts.
+    bool tryModeLock(bool exclusive) const;
+
+    enum class Lock { Shared, Exclusive };
+    // Byte-range lock; `wait` blocks until granted, otherwise one attempt.
+    bool lockRange(std::uint64_t start, std::uint64_t len, Lock kind, bool wait) const;
+    void unlockRange(std::uint64_t start, std::uint64_t len) const;
+
+    // Renames this (aside) file over `target` and makes it the file at that path.
+    void renameTo(const std::string& target);
+    // Removes the file from disk and closes it (a discarded aside file).
+    void discard();
+
+    [[noreturn]] void fail(const std::string& cause) const;
+    [[noreturn]] void failErrno(const std::string& what) const;
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+}  // namespace store

@@ -1,0 +1,19 @@
+#include <atomic>
+
+#include "store/types.h"
+
+namespace store {
+
+namespace {
+std::atomic<bool> g_deletedHidden{false};
+}
+
+StoreError::StoreError(std::string file, std::string cause)
+    : std::runtime_error(file.empty() ? cause : file + ": " + cause),
+      m_file(std::move(file)),
+      m_cause(std::move(cause)) {}
+
+void setDeletedHidden(bool hidden) { g_deletedHidden.store(hidden, std::memory_order_relaxed); }
+bool deletedHidden() { return g_deletedHidden.load(std::memory_order_relaxed); }
+
+}  // namespace store

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "store/work_area.h"
+#include "store/workspace.h"
+#include "store_test_util.h"
+
+using namespace store;
+using store_test::TempDir;
+
+namespace {
+
+class HiddenGuard {
+public:
+    explicit HiddenGuard(bool hidden) : m_old(deletedHidden()) { setDeletedHidden(hidden); }
+    ~HiddenGuard() { setDeletedHidden(m_old); }
+
+private:
+    bool m_old;
+};
+
+std::vector<FieldDef> smallFields() {
+    return {{"nome", FieldType::Character, 10, 0}, {"num", FieldType::Numeric, 4, 0}};
+}
+
+// A table of `n` records named R1..Rn; the listed ones marked deleted.
+std::string makeTable(const TempDir& dir, RecNo n, std::vector<RecNo> marked = {}) {
+    const std::string path = dir.file("t.DBF");
+    createTable(path, smallFields());
+    WorkArea a;
+    EXPECT_TRUE(a.open(path, OpenMode::Exclusive));
+    for (RecNo r = 1; r <= n; ++r) {
+        EXPECT_TRUE(a.append());
+        a.putC("nome", "R" + std::to_string(r));
+        a.putN("num", r);
+        if (std::find(marked.begin(), marked.end(), r) != marked.end()) a.markDeleted();
+    }
+    a.close();
+    return path;
+}
+
+TEST(Table, CreateWritesTheHeaderOtherProgramsWrite) {
+    TempDir dir;
+    const std::string path = dir.file("recado.DBF");
+    ASSERT_TRUE(createTable(path, store_test::recadoFields()));
+    const std::string b = store_test::readFile(path);
+    ASSERT_EQ(b.size(), 290u + 1);
+    EXPECT_EQ(b[0], 0x03);
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    EXPECT_EQ(static_cast<unsigned char>(b[1]), tm.tm_year);
+    EXPECT_EQ(b[2], tm.tm_mon + 1);
+    EXPECT_EQ(b[3], tm.tm_mday);
+    EXPECT_EQ(b.substr(4, 4), std::string(4, '\0'));
+    EXPECT_EQ(b.substr(8, 4), std::string("\x22\x01\x3d\x01", 4));  // 290, 317
+    EXPECT_EQ(b.substr(12, 20), std::string(20, '\0'));
+    EXPECT_EQ(b.substr(32, 32), std::string("DATA\0\0\0\0\0\0\0D\0\0\0\0\x08", 17) + std::string(15, '\0'));
+    EXPECT_EQ(b.substr(64 + 32, 11), std::string("NOMEORIG\0\0\0", 11));
+    EXPECT_EQ(b.substr(288, 3), std::string("\x0D\0\x1A", 3));
+    // Byte for byte what the other program wrote, apart from the date and count.
+    const std::string other = store_test::readFile(store_test::sharedFixture("recado.DBF"));
+    EXPECT_EQ(b.substr(8, 282), other.substr(8, 282));
+
+    EXPECT_FALSE(createTable(path, store_test::recadoFields(), true));
+    EXPECT_EQ(store_test::readFile(path), b);
+    EXPECT_TRUE(createTable(path, smallFields()));
+    EXPECT_EQ(store_test::readFile(path).size(), 32u + 64 + 2 + 1);
+    EXPECT_THROW(createTable(dir.file("missing/x.DBF"), smallFields()), StoreError);
+    EXPECT_THROW(createTable(dir.file("bad.DBF"), {{"nome_longo_demais", FieldType::Character, 5, 0}}), StoreError);
+    EXPECT_THROW(createTable(dir.file("bad.DBF"), {{"d", FieldType::Date, 6, 0}}), StoreError);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // nothing left aside
+}
+
+TEST(Table, NavigationInRecordOrder) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 5, {1, 3, 5});
+    WorkArea a;
+    ASSERT_TRUE(a.open(path, OpenMode::Shared, "t"));
+    EXPECT_EQ(a.alias(), "t");
+    EXPECT_EQ(a.recCount(), 5u);
+
+    struct Case {
+        bool hidden;
+        std::vector<long> skips;  // after go top
+        std::vector<RecNo> visited;
+        bool eofAtEnd, bofAtEnd;
+    } cases[] = {
+        {false, {1, 1, 1, 1}, {1, 2, 3, 4, 5}, false, false},
+        {false, {1, 1, 1, 1, 1}, {1, 2, 3, 4, 5, 6}, true, false},
+        {true, {1}, {2, 4}, false, false},
+        {true, {1, 1}, {2, 4, 6}, true, false},
+        {true, {1, 1, -1}, {2, 4, 6, 4}, false, false},
+        {true, {-1}, {2, 2}, false, true},
+        {false, {3, -10}, {1, 4, 1}, false, true},
+        {true, {2, 5, 1}, {2, 6, 6, 6}, true, false},
+        {false, {0}, {1, 1}, false, false},
+    };
+    for (const Case& c : cases) {
+        HiddenGuard h(c.hidden);
+        a.goTop();
+        std::vector<RecNo> seen{a.recNo()};
+        for (long n : c.skips) {
+            a.skip(n);
+            seen.push_back(a.recNo());
+        }
+        EXPECT_EQ(seen, c.visited);
+        EXPECT_EQ(a.eof(), c.eofAtEnd);
+        EXPECT_EQ(a.bof(), c.bofAtEnd);
+    }
+    HiddenGuard h(true);
+    a.goBottom();
+    EXPECT_EQ(a.recNo(), 4u);
+    a.goTo(3);  // marked records are reachable by number
+    EXPECT_FALSE(a.eof());
+    EXPECT_TRUE(a.deleted());
+    EXPECT_EQ(a.getC("nome"), "R3        ");
+    for (RecNo outside : {0u, 6u, 1000u}) {
+        a.goTo(outside);
+        EXPECT_TRUE(a.eof());
+        EXPECT_EQ(a.recNo(), 6u);
+        EXPECT_EQ(a.getC("nome"), "          ");
+    }
+}
+
+TEST(Table, EmptyTableIsAtEndAndBeginning) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 0);
+    WorkArea a;
+    ASSERT_TRUE(a.open(path, OpenMode::Shared));
+    EXPECT_TRUE(a.eof());
+    EXPECT_TRUE(a.bof());
+    EXPECT_EQ(a.recNo(), 1u);
+    a.skip(-1);
+    EXPECT_TRUE(a.eof());
+    EXPECT_FALSE(a.lockRecord());
+    EXPECT_THROW(a.putC("nome", "x"), StoreError);
+}
+
+TEST(Table, AppendRewritesCountAndEndMark) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 2);
+    WorkArea a;
+    ASSERT_TRUE(a.open(path, OpenMode::Shared));
+    ASSERT_TRUE(a.append());
+    EXPECT_EQ(a.recNo(), 3u);
+    EXPECT_TRUE(a.recordLocked());
+    EXPECT_EQ(a.getC("nome"), "          ");
+    a.putC("nome", "NOVO");
+    a.commit();
+    const std::string b = store_test::readFile(path);
+    const std::size_t header = 32 + 64 + 2, rl = 15;
+    EXPECT_EQ(b.size(), header + 3 * rl + 1);
+    EXPECT_EQ(b[4], 3);
+    EXPECT_EQ(b.back(), 0x1A);
+    EXPECT_EQ(b.substr(header + 2 * rl, rl), " NOVO          ");
+}
+
+TEST(Table, SharedCountComesFromTheFileSizeAndIgnoresAPartialRecord) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 3);
+    std::string b = store_test::readFile(path);
+    b.pop_back();                                   // no end mark (shared writer)
+    b[4] = 9;                                       // header count wrong
+    store_test::writeFile(path, b + " PARTIAL");    // a writer died mid-append
+    WorkArea a;
+    ASSERT_TRUE(a.open(path, OpenMode::Shared));
+    EXPECT_EQ(a.recCount(), 3u);
+    a.goBottom();
+    EXPECT_EQ(a.getC("nome"), "R3        ");
+    ASSERT_TRUE(a.append());
+    a.putC("nome", "R4");
+    a.commit();
+    EXPECT_EQ(a.recCount(), 4u);
+    a.goTo(4);
+    EXPECT_EQ(a.getC("nome"), "R4        ");
+    EXPECT_EQ(store_test::readFile(path).size(), 32u + 64 + 2 + 4 * 15 + 1);
+}
+
+TEST(Table, SharedWritesNeedThisAreasLock) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 3);
+    WorkArea a;
+    ASSERT_TRUE(a.open(path, OpenMode::Shared));
+    a.goTo(2);
+    EXPECT_FALSE(a.recordLocked());
+    EXPECT_THROW(a.putC("nome", "X"), StoreError);
+    EXPECT_THROW(a.putN("num", 1), StoreError);
+    EXPECT_THROW(a.putD("nome", ""), StoreError);
+    EXPECT_THROW(a.markDeleted(), StoreError);
+    ASSERT_TRUE(a.lockRecord());
+    a.putC("nome", "X");
+    a.markDeleted();
+    a.goTo(3);  // another record: its lock is not held
+    EXPECT_THROW(a.putC("nome", "Y"), StoreError);
+    ASSERT_TRUE(a.lockRecord());  // releases the lock of record 2
+    a.goTo(2);
+    EXPECT_FALSE(a.recordLocked());
+    EXPECT_TRUE(a.deleted());
+    EXPECT_EQ(a.getC("nome"), "X         ");
+    a.unlock();
+    ASSERT_TRUE(a.lockFile());
+    a.goTo(1);
+    a.putC("nome", "Z");  // the file lock covers every record
+    a.unlock();
+    EXPECT_THROW(a.putC("nome", "W"), StoreError);
+
+    WorkArea x;  // exclusive: always granted, nothing to lock
+    a.close();
+    ASSERT_TRUE(x.open(path, OpenMode::Exclusive));
+    x.goTo(1);
+    EXPECT_TRUE(x.recordLocked());
+    x.putC("nome", "W");
+    EXPECT_EQ(x.getC("nome"), "W         ");
+}
+
+TEST(Table, PackAndZapNeedExclusiveUse) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 6, {2, 3, 6});
+    {
+        WorkArea s;
+        ASSERT_TRUE(s.open(path, OpenMode::Shared));
+        EXPECT_THROW(s.pack(), StoreError);
+        EXPECT_THROW(s.zap(), StoreError);
+    }
+    WorkArea a;
+    ASSERT_TRUE(a.open(path, OpenMode::Exclusive));
+    a.createIndex(dir.file("t1.NTX"), "nome");
+    a.pack();
+    EXPECT_EQ(a.recCount(), 3u);
+    std::vector<std::string> names;
+    for (a.goTop(); !a.eof(); a.skip()) names.push_back(a.getC("nome"));
+    EXPECT_EQ(names, (std::vector<std::string>{"R1        ", "R4        ", "R5        "}));
+    a.setOrder(1);
+    EXPECT_TRUE(a.seek("R5"));
+    EXPECT_EQ(a.recNo(), 3u);
+    a.close();
+    const std::string b = store_test::readFile(path);
+    EXPECT_EQ(b.size(), 32u + 64 + 2 + 3 * 15 + 1);
+    EXPECT_EQ(b[4], 3);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // no aside files
+
+    ASSERT_TRUE(a.open(path, OpenMode::Exclusive));
+    a.setIndex({dir.file("t1.NTX")});
+    a.zap();
+    EXPECT_EQ(a.recCount(), 0u);
+    EXPECT_TRUE(a.eof());
+    EXPECT_FALSE(a.seek("R1"));
+    ASSERT_TRUE(a.append());
+    a.putC("nome", "NOVO");
+    EXPECT_TRUE(a.seek("NOVO"));
+    a.close();
+    EXPECT_EQ(store_test::readFile(path).size(), 32u + 64 + 2 + 15 + 1);
+}
+
+TEST(Table, DamagedOrMissingFilesRaiseTheStoreError) {
+    TempDir dir;
+    WorkArea a;
+    try {
+        a.open(dir.file("nothing.DBF"), OpenMode::Shared);
+        FAIL();
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.file(), dir.file("nothing.DBF"));
+        EXPECT_FALSE(e.cause().empty());
+    }
+    EXPECT_FALSE(a.isOpen());
+    const std::string path = makeTable(dir, 2);
+    const std::string good = store_test::readFile(path);
+    struct Case {
+        std::size_t at;
+        char byte;
+    } cases[] = {{0, 0x30}, {8, 0x10}, {9, 0x7F}, {10, 0x20}, {32 + 11, 'M'}, {32 + 16, 0}, {32 + 64, ' '}};
+    for (const Case& c : cases) {
+        std::string bad = good;
+        bad[c.at] = c.byte;
+        store_test::writeFile(path, bad);
+        EXPECT_THROW(a.open(path, OpenMode::Shared), StoreError) << c.at;
+        EXPECT_FALSE(a.isOpen());
+    }
+    store_test::writeFile(path, good.substr(0, 20));
+    EXPECT_THROW(a.open(path, OpenMode::Shared), StoreError);
+}
+
+TEST(Table, WorkspaceFindsAreasByAlias) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 2);
+    Workspace ws;
+    WorkArea* a = ws.use("Agenda", path, OpenMode::Shared);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(ws.find("AGENDA"), a);
+    EXPECT_EQ(&ws.get("agenda"), a);
+    EXPECT_EQ(ws.find("outro"), nullptr);
+    EXPECT_THROW(ws.get("outro"), StoreError);
+    WorkArea* x = ws.use("excl", path, OpenMode::Exclusive);  // refused: the file is open shared
+    EXPECT_EQ(x, nullptr);
+    EXPECT_EQ(ws.find("excl"), nullptr);
+    ws.close("agenda");
+    EXPECT_EQ(ws.find("agenda"), nullptr);
+    ASSERT_NE(ws.use("excl", path, OpenMode::Exclusive), nullptr);
+    ws.closeAll();
+    EXPECT_EQ(ws.find("excl"), nullptr);
+}
+
+}  // namespace
