@@ -1,0 +1,182 @@
+#include "environment/ambiente.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QScreen>
+#include <QTranslator>
+#include <QUrl>
+#include <cerrno>
+
+#include "environment/globals.h"
+#include "forms/message_box.h"
+#include "forms/release_all.h"
+#include "forms/text_box.h"
+#include "platform/paths.h"
+#include "platform/single_instance.h"
+#include "store/types.h"
+
+namespace environment {
+
+namespace {
+
+QString g_instanceKey;
+QString g_helpFile;
+
+void loadPortugueseTexts() {
+    static bool loaded = false;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    if (loaded || QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    loaded = true;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* name : {"qtbase_pt_BR", "qt_pt_BR"}) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(QString::fromLatin1(name), folder)) {
+            QCoreApplication::installTranslator(translator);
+        } else {
+            delete translator;
+        }
+    }
+}
+
+void information(const QString& title, const QString& text, forms::MsgIcon icon) {
+    forms::MessageRequest box;
+    box.title = title;
+    box.text = text;
+    box.icon = icon;
+    box.buttons = forms::MsgButtons::Ok;
+    forms::showMessage(box);
+}
+
+void registerHelpFile() {
+    g_helpFile.clear();
+    const QString path = platform::findExisting(platform::joinPath(C_GERAL.trimmed(), HELP_FILE));
+    if (path.isEmpty()) {
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int error = errno;
+        information(QStringLiteral("Alert"),
+                    QStringLiteral("Error opening of help file. Error: ") +
+                        QStringLiteral("%1").arg(error, 2, 10, QLatin1Char(' ')),
+                    forms::MsgIcon::Exclamation);
+        return;
+    }
+    g_helpFile = path;
+}
+
+}  // namespace
+
+void setInstanceKey(const QString& key) {
+    g_instanceKey = key;
+}
+
+QString settingsPath() {
+    const QString path = platform::joinPath(C_GERAL, SETTINGS_FILE);
+    const QString existing = platform::findExisting(path);
+    return existing.isEmpty() ? path : existing;
+}
+
+bool openSettings(platform::IniFile& ini) {
+    if (ini.open(settingsPath())) {
+        return true;
+    }
+    information(QStringLiteral("Informação"),
+                QStringLiteral("Error opening a file INI. DOS ERROR: ") + QString::number(ini.error()),
+                forms::MsgIcon::Information);
+    return false;
+}
+
+platform::ScreenSize primaryScreenSize() {
+    if (const auto fixed = platform::screenSizeOverride()) {
+        return *fixed;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return {};
+    }
+    const QRect geometry = screen->geometry();
+    return {geometry.width(), geometry.height()};
+}
+
+QString helpFile() {
+    return g_helpFile;
+}
+
+bool showHelp() {
+    if (g_helpFile.isEmpty()) {
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(g_helpFile));
+}
+
+bool AMBIENTE() {
+    // 1-2. Program-wide title and lists.
+    C_ABREVPROG = QStringLiteral("Agenda");
+    VETAGENDA = {QStringLiteral("Agendamento"), QStringLiteral("Ligação")};
+    VETSITUACAO = {QStringLiteral("Aberto"), QStringLiteral("Concluído")};
+    VETORCEP.clear();
+
+    // 3-4. Portuguese texts (Qt's own dialogs) and the default font.
+    loadPortugueseTexts();
+    QApplication::setFont(QFont(QStringLiteral("Arial"), 10));
+
+    // 5. One copy per executable and user.
+    const QString key = g_instanceKey.isEmpty() ? platform::executablePath() : g_instanceKey;
+    if (!platform::claimSingleInstance(key)) {
+        information(QStringLiteral("Pare"), QStringLiteral("Programa já está em execução"),
+                    forms::MsgIcon::Stop);
+        forms::endProgram(0);
+        return false;
+    }
+
+    // 6-7. Enter moves the focus on; dates dd/mm/yyyy with the epoch of date_rules.h; deleted
+    // records hidden.
+    forms::setEnterMovesFocus(true);
+    store::setDeletedHidden(true);
+
+    // 8. Text variables.
+    C_EMPRESA.clear();
+    C_DADOS.clear();
+    C_GERAL.clear();
+    C_BASE.clear();
+    W_ARQUIV1.clear();
+
+    // 9. Screen.
+    const platform::ScreenSize screen = primaryScreenSize();
+    LJANELA = screen.width;
+    AJANELA = screen.height - 20;
+
+    // 10. Start-up folder.
+    C_GERAL = QDir::currentPath();
+
+    // 11. First run: the defaults go into a new settings file.
+    if (!platform::existsNoCase(settingsPath())) {
+        C_EMPRESA = DEFAULT_EMPRESA;
+        C_DADOS = platform::joinPath(C_GERAL, QStringLiteral("ARQUIVO"));
+        platform::IniFile ini;
+        if (openSettings(ini)) {
+            ini.write(SETTINGS_SECTION, KEY_EMPRESA, C_EMPRESA);
+            ini.write(SETTINGS_SECTION, KEY_DADOS, C_DADOS);
+        }
+    }
+
+    // 12. The settings as stored; a missing key stays empty for this run.
+    platform::IniFile ini;
+    openSettings(ini);
+    C_EMPRESA = ini.read(SETTINGS_SECTION, KEY_EMPRESA);
+    C_DADOS = ini.read(SETTINGS_SECTION, KEY_DADOS);
+
+    // 13. Optional help file.
+    registerHelpFile();
+    return true;
+}
+
+}  // namespace environment

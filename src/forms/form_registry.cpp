@@ -1,0 +1,102 @@
+#include "forms/form_registry.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QVariant>
+
+namespace forms {
+
+namespace {
+
+const char* const kReleased = "korvine_released";
+
+QPointer<QWidget> g_mainWindow;
+
+}  // namespace
+
+QWidget* findWindow(const QString& window) {
+    if (window.isEmpty()) {
+        return nullptr;
+    }
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (w->isWindow() && !isReleased(w) && w->objectName().compare(window, Qt::CaseInsensitive) == 0) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* findControl(const QString& window, const QString& control) {
+    QWidget* w = findWindow(window);
+    if (w == nullptr || control.isEmpty()) {
+        return nullptr;
+    }
+    const QList<QWidget*> children = w->findChildren<QWidget*>();
+    for (QWidget* c : children) {
+        if (c->objectName().compare(control, Qt::CaseInsensitive) == 0) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+bool windowExists(const QString& window) {
+    return findWindow(window) != nullptr;
+}
+
+bool controlExists(const QString& window, const QString& control) {
+    return findControl(window, control) != nullptr;
+}
+
+void setMainWindow(QWidget* window) {
+    g_mainWindow = window;
+}
+
+QWidget* mainWindow() {
+    return g_mainWindow.data();
+}
+
+namespace {
+
+struct ReleaseHandler : QObject {
+    std::function<void()> run;
+};
+
+}  // namespace
+
+void setReleaseHandler(QWidget* window, std::function<void()> handler) {
+    auto* holder =
+        window->findChild<QObject*>(QStringLiteral("korvine_release_handler"), Qt::FindDirectChildrenOnly);
+    delete holder;
+    auto* h = new ReleaseHandler;
+    h->setObjectName(QStringLiteral("korvine_release_handler"));
+    h->run = std::move(handler);
+    h->setParent(window);
+}
+
+std::function<void()> releaseHandler(const QWidget* window) {
+    const auto handlers =
+        window->findChildren<QObject*>(QStringLiteral("korvine_release_handler"), Qt::FindDirectChildrenOnly);
+    for (QObject* o : handlers) {
+        if (auto* h = dynamic_cast<ReleaseHandler*>(o)) {
+            return h->run;
+        }
+    }
+    return {};
+}
+
+void releaseWindow(QWidget* window) {
+    if (window == nullptr || isReleased(window)) {
+        return;
+    }
+    window->setProperty(kReleased, true);
+    window->hide();
+    window->deleteLater();
+}
+
+bool isReleased(const QWidget* window) {
+    return window->property(kReleased).toBool();
+}
+
+}  // namespace forms

@@ -1,0 +1,9 @@
+#include "shell/notices.h"
+
+namespace shell {
+
+void WN_BUSCARECADO() {}
+
+void WN_BUSCAAGENDA() {}
+
+}  // namespace shell

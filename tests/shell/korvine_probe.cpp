@@ -1,0 +1,55 @@
+// Test helper: the program's start-up ("program") or its error handler ("fatal-event",
+// "fatal-startup") in a child process. Message boxes are not shown: each is printed on standard
+// output as "BOX<tab>title<tab>text" and answered with its default button. "program" prints
+// "READY<tab>title of the main window" once the message loop runs.
+#include <QTimer>
+#include <cstdio>
+#include <stdexcept>
+
+#include "forms/form_registry.h"
+#include "forms/message_box.h"
+#include "shell/application.h"
+#include "shell/korvine.h"
+
+namespace {
+
+QByteArray oneLine(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+        .toUtf8();
+}
+
+class PrintingBoxes : public forms::MessageBoxHandler {
+  public:
+    forms::MsgResult answer(const forms::MessageRequest& request) override {
+        std::printf("BOX\t%s\t%s\n", oneLine(request.title).constData(), oneLine(request.text).constData());
+        std::fflush(stdout);
+        return forms::defaultAnswer(request);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    shell::Application app(argc, argv);
+    PrintingBoxes boxes;
+    forms::setMessageBoxHandler(&boxes);
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QStringLiteral("program")) {
+        QTimer::singleShot(0, [] {
+            const QWidget* window = forms::findWindow(QStringLiteral("janelaagenda"));
+            std::printf("READY\t%s\n", window != nullptr ? oneLine(window->windowTitle()).constData() : "");
+            std::fflush(stdout);
+        });
+        return shell::runGuarded(&shell::MAIN);
+    }
+    if (mode == QStringLiteral("fatal-event")) {
+        QTimer::singleShot(0, [] { throw std::runtime_error("falha proposital <evento>"); });
+        return shell::runGuarded([] { QApplication::exec(); });
+    }
+    if (mode == QStringLiteral("fatal-startup")) {
+        return shell::runGuarded([] { throw std::runtime_error("falha proposital na partida"); });
+    }
+    std::fprintf(stderr, "usage: korvine_probe program|fatal-event|fatal-startup\n");
+    return 2;
+}

@@ -1,0 +1,126 @@
+// The program's start-up and error handler in child processes (tests/shell/korvine_probe.cpp).
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+class Copy {
+  public:
+    // A copy of the probe at folder/korvine, started in its own empty folder run.
+    Copy(const QString& executable, const QString& run, const QString& mode) {
+        QDir().mkpath(run);
+        m_process.setWorkingDirectory(run);
+        m_process.setProgram(executable);
+        m_process.setArguments({mode});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start();
+    }
+    ~Copy() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    // Reads the output until a line begins with prefix; gives that line ("" on timeout or end).
+    QString waitFor(const QString& prefix) {
+        for (int i = 0; i < 600; ++i) {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).chopped(1);
+                m_seen += line + QLatin1Char('\n');
+                if (line.startsWith(prefix)) {
+                    return line;
+                }
+            }
+            if (m_process.state() == QProcess::NotRunning) {
+                return {};
+            }
+            m_process.waitForReadyRead(100);
+        }
+        return {};
+    }
+    QString finish() {
+        EXPECT_TRUE(m_process.waitForFinished(60000));
+        m_seen += QString::fromUtf8(m_process.readAllStandardOutput());
+        return m_seen;
+    }
+    void crash() {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    QProcess& process() { return m_process; }
+
+  private:
+    QProcess m_process;
+    QString m_seen;
+};
+
+QString copyProbe(const QString& folder) {
+    QDir().mkpath(folder);
+    const QString target = folder + QStringLiteral("/korvine");
+    EXPECT_TRUE(QFile::copy(QStringLiteral(KORVINE_PROBE), target));
+    return target;
+}
+
+TEST(SingleCopy, ASecondCopyShowsTheStopBoxAndLeavesNoTraceWhileACopyElsewhereStarts) {
+    QTemporaryDir dir;
+    const QString here = copyProbe(dir.filePath(QStringLiteral("bin")));
+    const QString elsewhere = copyProbe(dir.filePath(QStringLiteral("outro")));
+    const QString title = QStringLiteral("READY\tKorvine v8.1.1_2023 - EMPRESA PADRÃO");
+
+    Copy first(here, dir.filePath(QStringLiteral("run1")), QStringLiteral("program"));
+    ASSERT_EQ(first.waitFor(QStringLiteral("READY")), title);
+
+    Copy second(here, dir.filePath(QStringLiteral("run2")), QStringLiteral("program"));
+    const QString out = second.finish();
+    EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process().exitCode(), 0);
+    EXPECT_EQ(out, QStringLiteral("BOX\tPare\tPrograma já está em execução\n"));
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("run2"))).isEmpty());
+
+    Copy other(elsewhere, dir.filePath(QStringLiteral("run3")), QStringLiteral("program"));
+    EXPECT_EQ(other.waitFor(QStringLiteral("READY")), title);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("run3/CONFIGDX.INI"))));
+
+    // A copy that crashed does not block the next start.
+    first.crash();
+    Copy again(here, dir.filePath(QStringLiteral("run1")), QStringLiteral("program"));
+    EXPECT_EQ(again.waitFor(QStringLiteral("READY")), title);
+}
+
+TEST(ErrorHandler, AnUnhandledErrorIsLoggedShownAndEndsTheProgram) {
+    struct Case {
+        const char* mode;
+        const char* text;
+        const char* html;
+    } cases[] = {
+        {"fatal-event", "falha proposital <evento>", "falha proposital &lt;evento&gt;"},
+        {"fatal-startup", "falha proposital na partida", "falha proposital na partida"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString probe = copyProbe(dir.filePath(QStringLiteral("bin")));
+        Copy run(probe, dir.filePath(QStringLiteral("run")), QString::fromLatin1(c.mode));
+        const QString out = run.finish();
+        EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit) << c.mode;
+        EXPECT_EQ(run.process().exitCode(), 1) << c.mode;
+        EXPECT_TRUE(out.startsWith(QStringLiteral("BOX\tErro\t") + QString::fromUtf8(c.text)))
+            << out.toStdString();
+
+        QFile log(dir.filePath(QStringLiteral("bin/ErrorLog.htm")));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << c.mode;
+        const QString html = QString::fromUtf8(log.readAll());
+        EXPECT_TRUE(html.contains(QStringLiteral("Error: ") + QString::fromUtf8(c.html)))
+            << html.toStdString();
+        EXPECT_TRUE(html.contains(QStringLiteral("Date: "))) << c.mode;
+        EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("run"))).isEmpty());
+    }
+}
+
+}  // namespace
