@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
 #include "forms/release_all.h"
+#include "store/workspace.h"
 
 namespace {
 
@@ -65,12 +67,17 @@ TEST(ReleaseAllWindows, RunsEveryHandlerWithTheMainWindowLastAndEndsWithCodeZero
     });
     forms::setReleaseHandler(hiddenChild, [&] { order.push_back(QStringLiteral("hidden")); });
     QPointer<QWidget> guards[] = {main, child, hiddenChild, plain};
+    QTemporaryDir dir;
+    const std::string table = dir.filePath(QStringLiteral("agenda.DBF")).toStdString();
+    ASSERT_TRUE(store::createTable(table, {{"un_nometel", store::FieldType::Character, 40, 0}}));
+    ASSERT_NE(store::workspace().use("agenda", table, store::OpenMode::Shared), nullptr);
 
     forms::releaseAllWindows();
 
     ASSERT_EQ(order.size(), 3u);
     EXPECT_EQ(order.back(), QStringLiteral("main"));
     EXPECT_EQ(ended, std::vector<int>{0});
+    EXPECT_EQ(store::workspace().find("agenda"), nullptr);
     EXPECT_TRUE(forms::releasingAllWindows());
     for (const char* name : {"janelaagenda", "janelarecados", "janelaconsulta", "janelasobre"}) {
         EXPECT_FALSE(forms::windowExists(QString::fromLatin1(name))) << name;
