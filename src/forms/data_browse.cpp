@@ -77,8 +77,8 @@ public:
         }
         if (RowSource* src = m_browse->m_source) {
             m_browse->updateScrollBars();
-            if (browseSynchronized() && m_browse->m_value != 0) {
-                src->goTo(m_browse->m_value);
+            if (browseSynchronized()) {
+                src->goTo(m_browse->m_value);  // no highlight: end of table
             } else {
                 src->goTo(m_saved);
             }

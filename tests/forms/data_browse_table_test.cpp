@@ -1,0 +1,146 @@
+// The browse over real tables through the work-area source.
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "forms/data_browse.h"
+#include "forms/work_area_source.h"
+#include "store/work_area.h"
+
+namespace {
+
+using forms::BrowseColumn;
+using forms::DataBrowse;
+using store::RecNo;
+using store::WorkArea;
+
+class BrowseOverTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        store::setDeletedHidden(true);
+        forms::setBrowseSynchronized(true);
+        table = dir.filePath(QStringLiteral("agenda.DBF")).toStdString();
+        index = dir.filePath(QStringLiteral("agenda1.NTX")).toStdString();
+        store::createTable(table, {{"NOME", store::FieldType::Character, 20, 0},
+                                   {"FONE", store::FieldType::Character, 10, 0},
+                                   {"NASC", store::FieldType::Date, 8, 0},
+                                   {"COD", store::FieldType::Numeric, 5, 0}});
+        ASSERT_TRUE(area.open(table, store::OpenMode::Shared, "agenda"));
+        // Records 1..6 out of name order; "\xC9" is É.
+        const char* names[] = {"PAULO", "ANA", "\xC9RICA", "CARLOS", "BEATRIZ", "ZECA"};
+        int i = 0;
+        for (const char* n : names) {
+            ASSERT_TRUE(area.append());
+            area.putC("NOME", n);
+            area.putC("FONE", std::to_string(1000 + i));
+            area.putD("NASC", "19800215");
+            area.putN("COD", ++i);
+            area.commit();
+        }
+        area.unlock();
+        area.createIndex(index, "NOME");
+        area.goTop();
+        source = std::make_unique<forms::WorkAreaSource>(area);
+        browse = std::make_unique<DataBrowse>();
+        browse->setColumns({BrowseColumn{QStringLiteral("Nome"), 200, Qt::AlignLeft, "nome", {}, {}},
+                            BrowseColumn{QStringLiteral("Fone"), 100, Qt::AlignLeft, "fone", {}, {}},
+                            BrowseColumn{QStringLiteral("Nasc"), 100, Qt::AlignLeft, "nasc", {}, {}},
+                            BrowseColumn{QStringLiteral("Cod"), 60, Qt::AlignRight, "cod", {}, {}}});
+        browse->resize(500, 400);
+        browse->show();
+        browse->setSource(source.get());
+    }
+    void TearDown() override {
+        browse.reset();
+        store::setDeletedHidden(false);
+    }
+    QStringList names() const {
+        QStringList out;
+        for (int r = 0; r < browse->rowCount(); ++r) {
+            out << browse->cellText(r, 0).trimmed();
+        }
+        return out;
+    }
+    // Another workstation's change: a second work area on the same files.
+    void elsewhere(RecNo recno, const std::function<void(WorkArea&)>& change) {
+        WorkArea other;
+        ASSERT_TRUE(other.open(table, store::OpenMode::Shared));
+        other.setIndex({index});
+        other.goTo(recno);
+        ASSERT_TRUE(other.lockRecord());
+        change(other);
+        other.commit();
+        other.unlock();
+    }
+
+    QTemporaryDir dir;
+    std::string table;
+    std::string index;
+    WorkArea area;
+    std::unique_ptr<forms::WorkAreaSource> source;
+    std::unique_ptr<DataBrowse> browse;
+};
+
+TEST_F(BrowseOverTable, ShowsTheRowsInIndexOrderWithFieldTexts) {
+    EXPECT_EQ(names(), (QStringList{"ANA", "BEATRIZ", "CARLOS", "PAULO", "ZECA", QStringLiteral("ÉRICA")}));
+    EXPECT_EQ(browse->value(), 2u);
+    EXPECT_EQ(browse->cellText(0, 1), QStringLiteral("1001      ")) << "stored text, blanks kept";
+    EXPECT_EQ(browse->cellText(0, 2), QStringLiteral("15/02/1980"));
+    EXPECT_EQ(browse->cellText(0, 3), QStringLiteral("2"));
+}
+
+TEST_F(BrowseOverTable, KeysAndSetValueMoveTheWorkArea) {
+    QTest::keyClick(browse.get(), Qt::Key_Down);
+    QTest::keyClick(browse.get(), Qt::Key_Down);
+    EXPECT_EQ(browse->value(), 4u);  // CARLOS
+    EXPECT_EQ(area.recNo(), 4u);
+    QTest::keyClick(browse.get(), Qt::Key_End);
+    EXPECT_EQ(browse->value(), 3u);
+    EXPECT_EQ(area.getC("NOME").substr(0, 5), "\xC9RICA");
+    browse->setValue(1);
+    EXPECT_EQ(area.recNo(), 1u);
+    EXPECT_EQ(browse->highlightedRow(), 3);
+}
+
+TEST_F(BrowseOverTable, RefreshShowsAnotherWorkstationsChangeAndDeletion) {
+    browse->setValue(4);  // CARLOS
+    elsewhere(1, [](WorkArea& a) { a.putC("FONE", "9999"); });  // PAULO
+    elsewhere(4, [](WorkArea& a) { a.markDeleted(); });
+    EXPECT_TRUE(names().contains(QStringLiteral("CARLOS")));
+
+    browse->refresh();
+    EXPECT_EQ(names(), (QStringList{"ANA", "BEATRIZ", "PAULO", "ZECA", QStringLiteral("ÉRICA")}));
+    EXPECT_EQ(browse->value(), 1u) << "the highlight moves to the next contact";
+    EXPECT_EQ(browse->cellText(browse->highlightedRow(), 1).trimmed(), QStringLiteral("9999"));
+    EXPECT_EQ(area.recNo(), 1u);
+}
+
+TEST_F(BrowseOverTable, RefreshShowsARenameAtItsNewPlace) {
+    elsewhere(6, [](WorkArea& a) { a.putC("NOME", "AARAO"); });  // ZECA
+    browse->refresh();
+    EXPECT_EQ(names(), (QStringList{"AARAO", "ANA", "BEATRIZ", "CARLOS", "PAULO", QStringLiteral("ÉRICA")}));
+}
+
+TEST_F(BrowseOverTable, WithoutSynchronisationTheWorkAreaStaysPut) {
+    forms::setBrowseSynchronized(false);
+    area.goTo(5);
+    QTest::keyClick(browse.get(), Qt::Key_End);
+    browse->setValue(6);
+    browse->refresh();
+    EXPECT_EQ(area.recNo(), 5u);
+    forms::setBrowseSynchronized(true);
+}
+
+TEST_F(BrowseOverTable, EmptiedTableLeavesNoRowsAndValueZero) {
+    for (RecNo r = 1; r <= 6; ++r) {
+        elsewhere(r, [](WorkArea& a) { a.markDeleted(); });
+    }
+    browse->refresh();
+    EXPECT_EQ(browse->rowCount(), 0);
+    EXPECT_EQ(browse->value(), 0u);
+    EXPECT_TRUE(area.eof());
+}
+
+}  // namespace
