@@ -1,0 +1,55 @@
+#include "contacts/contact_delete.h"
+
+#include <QCoreApplication>
+
+#include "contacts/contact_fields.h"
+#include "contacts/main_browse.h"
+#include "funcoes/msgbox.h"
+#include "platform/codepage.h"
+#include "store/workspace.h"
+
+namespace contacts {
+
+namespace {
+
+void resync(store::WorkArea& agenda) {
+    syncBrowse(agenda.recNo());
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+void WN_EXCLUITEL() {
+    if (!mainWindowExists()) {
+        return;
+    }
+    store::WorkArea& agenda = store::workspace().get(std::string(kAgenda));
+    const QString nothing = QStringLiteral("Não há Contato para Excluir ou o Contato não foi selecionado.");
+    const store::RecNo value = browseValue();
+    if (value == 0) {
+        funcoes::ERRO(nothing);
+        resync(agenda);
+        return;
+    }
+    agenda.goTo(value);
+    if (agenda.eof()) {
+        funcoes::ERRO(nothing);
+        resync(agenda);
+        return;
+    }
+    if (!agenda.lockRecord()) {
+        funcoes::ERROREDE(QStringLiteral("Agenda"));
+        resync(agenda);
+        return;
+    }
+    const QString name = platform::fromAnsi(agenda.getC("un_nometel")).trimmed();
+    if (funcoes::CONFIRMA(QStringLiteral("Confirma a Exclusão do Contato\r\n") + name)) {
+        agenda.markDeleted();
+        agenda.commit();
+        agenda.skip(-1);
+    }
+    agenda.unlock();
+    resync(agenda);
+}
+
+}  // namespace contacts
