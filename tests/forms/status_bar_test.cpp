@@ -90,4 +90,18 @@ TEST_F(StatusBarTest, LockKeysWithoutADisplayThatTellsStayDarkAndClicksAreHarmle
     EXPECT_FALSE(bar->lampLit(4));
 }
 
+TEST_F(StatusBarTest, ClickingALockKeyTogglesItWhereTheDisplayTells) {
+    for (const auto& [key, item] : {std::pair{KeyLamp::NumLock, 3}, std::pair{KeyLamp::CapsLock, 4}}) {
+        const forms::KeyState before = forms::keyState(key);
+        if (!before.known) {
+            GTEST_SKIP() << "this display does not tell the lock keys";
+        }
+        QTest::mouseClick(bar->item(item), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return forms::keyState(key).on != before.on; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->lampLit(item) != before.on; }, 2000));
+        QTest::mouseClick(bar->item(item), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return forms::keyState(key).on == before.on; }, 2000));
+    }
+}
+
 }  // namespace
