@@ -9,7 +9,9 @@
 
 namespace environment {
 
-QString dataFolder() { return C_DADOS.trimmed(); }
+QString dataFolder() {
+    return C_DADOS.trimmed();
+}
 
 QString dataFilePath(const QString& fileName) {
     const QString path = platform::joinPath(dataFolder(), fileName);
@@ -23,8 +25,12 @@ bool dataFolderExists() {
     return !existing.isEmpty() && QFileInfo(existing).isDir();
 }
 
-QString defaultDataFolder() { return platform::joinPath(C_GERAL.trimmed(), QStringLiteral("ARQUIVO")); }
+QString defaultDataFolder() {
+    return platform::joinPath(C_GERAL.trimmed(), QStringLiteral("ARQUIVO"));
+}
 
-std::string storePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string storePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 }  // namespace environment

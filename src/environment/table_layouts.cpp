@@ -9,9 +9,15 @@ namespace {
 using store::FieldDef;
 using store::FieldType;
 
-FieldDef c(const char* name, int width) { return {name, FieldType::Character, width, 0}; }
-FieldDef n(const char* name, int width) { return {name, FieldType::Numeric, width, 0}; }
-FieldDef d(const char* name) { return {name, FieldType::Date, 8, 0}; }
+FieldDef c(const char* name, int width) {
+    return {name, FieldType::Character, width, 0};
+}
+FieldDef n(const char* name, int width) {
+    return {name, FieldType::Numeric, width, 0};
+}
+FieldDef d(const char* name) {
+    return {name, FieldType::Date, 8, 0};
+}
 
 std::vector<FieldDef> contactFields() {
     return {c("un_nometel", 50), c("un_endetel", 50), c("un_numende", 8),  c("un_complem", 30),
@@ -24,16 +30,15 @@ std::vector<FieldDef> contactFields() {
 }
 
 std::vector<FieldDef> messageFields() {
-    return {d("data"),          c("hora", 5),      c("nomeorig", 50), c("nomedest", 50),
-            c("recado", 150),   c("recebido", 40), d("dataent"),      c("horaent", 5)};
+    return {d("data"),        c("hora", 5),      c("nomeorig", 50), c("nomedest", 50),
+            c("recado", 150), c("recebido", 40), d("dataent"),      c("horaent", 5)};
 }
 
 std::vector<FieldDef> appointmentFields() {
-    return {d("data"),          c("hora", 5),        n("codigo", 6),      c("cliente", 50),
-            n("tipo", 1),       c("assunto", 400),   n("codifunc", 6),    c("nomefunc", 50),
-            n("situacao", 1),   d("dataliga"),       c("horaliga", 5),    c("usuinclui", 20),
-            c("dhinclui", 16),  c("usualtera", 20),  c("dhaltera", 16),   c("usuexclui", 20),
-            c("dhexclui", 16)};
+    return {d("data"),          c("hora", 5),       n("codigo", 6),    c("cliente", 50),   n("tipo", 1),
+            c("assunto", 400),  n("codifunc", 6),   c("nomefunc", 50), n("situacao", 1),   d("dataliga"),
+            c("horaliga", 5),   c("usuinclui", 20), c("dhinclui", 16), c("usualtera", 20), c("dhaltera", 16),
+            c("usuexclui", 20), c("dhexclui", 16)};
 }
 
 }  // namespace
