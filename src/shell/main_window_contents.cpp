@@ -1,21 +1,220 @@
 #include "shell/main_window_contents.h"
 
+#include <QDate>
+#include <QFont>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "environment/ambiente.h"
+#include "forms/data_browse.h"
+#include "forms/status_bar.h"
+#include "forms/tool_bar.h"
+#include "forms/work_area_source.h"
+#include "shell/animation_box.h"
+#include "shell/main_window.h"
+#include "store/workspace.h"
 
 namespace shell {
 
+namespace {
+
+// Runs an action that may not have been provided yet.
+std::function<void()> run(std::function<void()> MainWindowActions::*action) {
+    return [action] {
+        const std::function<void()>& f = mainWindowActions().*action;
+        if (f) {
+            f();
+        }
+    };
+}
+
+void buildStatusBar(QMainWindow& window) {
+    auto* bar = new forms::StatusBar(&window);
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setFont(QFont(QStringLiteral("Arial"), 8));
+    bar->addItem(QStringLiteral("DORIX Solução em TI"), 120, QIcon(QStringLiteral(":/ICONEAB")));
+    bar->addItem(QStringLiteral("[ KORVINE ]"), 230);
+    bar->addKeyItem(forms::KeyLamp::NumLock, QStringLiteral("NumLock"), 80);
+    bar->addKeyItem(forms::KeyLamp::CapsLock, QStringLiteral("CapsLock"), 85);
+    bar->addKeyItem(forms::KeyLamp::Insert, QStringLiteral("Insert"), 60);
+    bar->addDateItem(80);
+    bar->addClockItem(60);
+    window.setStatusBar(bar);
+}
+
+QAction* addItem(QMenu* menu, const QString& text, const QString& name, std::function<void()> action) {
+    QAction* item = menu->addAction(text);
+    item->setObjectName(name);
+    QObject::connect(item, &QAction::triggered, menu, [action = std::move(action)] { action(); });
+    return item;
+}
+
+void buildMenu(QMainWindow& window) {
+    QMenuBar* bar = window.menuBar();
+    QMenu* cadastro = bar->addMenu(QStringLiteral("&Cadastro"));
+    cadastro->setObjectName(QStringLiteral("cadastro"));
+    addItem(cadastro, QStringLiteral("Agendamento"), QStringLiteral("cadagendamento"),
+            run(&MainWindowActions::agendamento));
+    cadastro->addSeparator();
+    addItem(cadastro, QStringLiteral("&Finaliza [Alt+F4] [Esc]"), QStringLiteral("cadfinaliza"),
+            [] { FINALIZA(); });
+
+    QMenu* relatorio = bar->addMenu(QStringLiteral("&Relatório"));
+    relatorio->setObjectName(QStringLiteral("relatorio"));
+    addItem(relatorio, QStringLiteral("&Telefones"), QStringLiteral("reltelefones"),
+            run(&MainWindowActions::imprimeTelefones));
+
+    QMenu* ajuda = bar->addMenu(QStringLiteral("Aj&uda"));
+    ajuda->setObjectName(QStringLiteral("ajuda"));
+    addItem(ajuda, QStringLiteral("&Indice"), QStringLiteral("ajindice"), [] { environment::showHelp(); });
+    ajuda->addSeparator();
+    addItem(ajuda, QStringLiteral("&Configuração"), QStringLiteral("ajconfiguracao"),
+            run(&MainWindowActions::configuracao));
+    addItem(ajuda, QStringLiteral("Reor&ganização"), QStringLiteral("ajreorganizacao"),
+            run(&MainWindowActions::reorganizacao));
+    ajuda->addSeparator();
+    addItem(ajuda, QStringLiteral("&Sobre o Korvine"), QStringLiteral("ajsobre"),
+            run(&MainWindowActions::sobre));
+}
+
+struct ToolButtonDef {
+    const char* name;
+    const char* caption;
+    const char* bitmap;
+    std::function<void()> action;
+    bool separator;
+};
+
+forms::ToolBar* buildToolBar(QWidget* client) {
+    auto* bar = new forms::ToolBar(client);
+    bar->setObjectName(QStringLiteral("barraprincipal"));
+    bar->setFont(QFont(QStringLiteral("Arial"), 10));
+    const ToolButtonDef buttons[] = {
+        {"botaosaida", "&Finaliza", "BMPFINALIZA", [] { FINALIZA(); }, true},
+        {"botaonovo", "&Novo", "BMPNOVO", run(&MainWindowActions::novoContato), false},
+        {"botaoedita", "&Altera", "BMPEDITA", run(&MainWindowActions::alteraContato), false},
+        {"botaoconsulta", "&Consulta", "BMPCONSULTA", run(&MainWindowActions::consultaContato), false},
+        {"botaoexclui", "&Exclui", "BMPEXCLUI", run(&MainWindowActions::excluiContato), true},
+        {"botaopesquisa", "&Pesquisa", "BMPPESQ", run(&MainWindowActions::pesquisaContato), true},
+        {"botaorecado", "&Recados", "BMPRECADO", run(&MainWindowActions::recados), false},
+        {"botaorecadoe", "En&tregues", "BMPRECADO", run(&MainWindowActions::recadosEntregues), true},
+        {"botaoagendar", "A&gendamento", "BMPAGENDA", run(&MainWindowActions::agendamento), true},
+        {"botaoimprime", "&Imprime", "BMPPRINT", run(&MainWindowActions::imprimeTelefones), true},
+    };
+    for (const ToolButtonDef& def : buttons) {
+        bar->addButton(QString::fromLatin1(def.name), QString::fromUtf8(def.caption),
+                       QIcon(QStringLiteral(":/") + QString::fromLatin1(def.bitmap)), def.action,
+                       def.separator);
+    }
+    return bar;
+}
+
+forms::DataBrowse* buildBrowse(QWidget* client) {
+    auto* browse = new forms::DataBrowse(client);
+    browse->setObjectName(QStringLiteral("browseagenda"));
+    browse->setFont(QFont(QStringLiteral("Arial"), 11));
+    browse->setGridLines(true);
+    std::vector<forms::BrowseColumn> columns;
+    const std::pair<const char*, int> fields[] = {
+        {"un_nometel", 400}, {"un_celutel", 160}, {"celutel2", 160},   {"celutel3", 160},
+        {"whatsapp", 160},   {"un_teletel", 160}, {"un_resetel", 160}, {"un_amaitel", 300}};
+    const char* headers[] = {"Nome",     "F.Celular",    "F.Celular",     "F.Celular",
+                             "Whatsapp", "F.Escritório", "F.Residencial", "E-Mail"};
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        forms::BrowseColumn column;
+        column.header = QString::fromUtf8(headers[i]);
+        column.width = fields[i].second;
+        column.alignment = Qt::AlignLeft;
+        column.field = fields[i].first;
+        columns.push_back(std::move(column));
+    }
+    browse->setColumns(std::move(columns));
+    // The source lives as long as the browse.
+    auto* source = new forms::WorkAreaSource(store::workspace().get("agenda"));
+    QObject::connect(browse, &QObject::destroyed, [source] { delete source; });
+    browse->setSource(source);
+    browse->setDoubleClickAction(run(&MainWindowActions::consultaContato));
+    browse->setEnterAction(run(&MainWindowActions::consultaContato));
+    return browse;
+}
+
+QLabel* buildNotice(QWidget* client, const QString& name, const QString& text) {
+    auto* label = new QLabel(text, client);
+    label->setObjectName(name);
+    label->setFont(QFont(QStringLiteral("Arial"), 14));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    palette.setColor(QPalette::Window, QColor(255, 255, 0));
+    label->setPalette(palette);
+    label->hide();
+    return label;
+}
+
+}  // namespace
+
+MainWindowActions& mainWindowActions() {
+    static MainWindowActions actions;
+    return actions;
+}
+
 void buildMainWindowContents(QMainWindow& window) {
-    Q_UNUSED(window);
+    const int w = window.width();
+    const int h = window.height();
+
+    buildStatusBar(window);
+    buildMenu(window);
+
+    auto* client = new QWidget(&window);
+    client->setObjectName(QStringLiteral("areacliente"));
+    window.setCentralWidget(client);
+
+    forms::ToolBar* toolBar = buildToolBar(client);
+    toolBar->move(0, 0);
+    toolBar->resize(w, toolBar->sizeHint().height());
+    const int t = toolBar->y();
+    const int b = toolBar->buttonHeight();
+
+    auto* frame = new QGroupBox(client);
+    frame->setObjectName(QStringLiteral("fundo00"));
+    frame->setGeometry(2, t + b + 20, w - 5, h - b - 104);
+
+    forms::DataBrowse* browse = buildBrowse(client);
+    browse->setGeometry(frame->x() + 2, t + b + 22, w - 7, h - b - 136);
+
+    const int noticeRow = browse->y() + browse->height() + 5;
+    QLabel* recado = buildNotice(client, QStringLiteral("lbtemrecado"), QStringLiteral("Existem Recados"));
+    recado->setGeometry(browse->x() + 10, noticeRow, 250, 22);
+    QLabel* agenda =
+        buildNotice(client, QStringLiteral("lbtemagenda"), QStringLiteral("Existem Agendamentos"));
+    agenda->setGeometry(w - 300, noticeRow, 250, 22);
+
+    auto* animation = new AnimationBox(QStringLiteral("DORIXAVI"), 1000, client);
+    animation->setObjectName(QStringLiteral("avibarra"));
+    animation->setGeometry(w - 150, t + 3, 148, b + 10);
 }
 
 void selectContactsBrowse(QMainWindow& window) {
-    Q_UNUSED(window);
+    auto* browse = window.findChild<forms::DataBrowse*>(QStringLiteral("browseagenda"));
+    store::WorkArea* agenda = store::workspace().find("agenda");
+    if (browse == nullptr || agenda == nullptr) {
+        return;
+    }
+    browse->setValue(agenda->eof() ? 0 : agenda->recNo());
+    browse->setFocus();
+    browse->refresh();
 }
 
 void setStatusItem(QMainWindow& window, int item, const QString& text) {
-    Q_UNUSED(window);
-    Q_UNUSED(item);
-    Q_UNUSED(text);
+    if (auto* bar = window.findChild<forms::StatusBar*>(QStringLiteral("StatusBar"))) {
+        bar->setItemText(item, text);
+    }
 }
 
 }  // namespace shell

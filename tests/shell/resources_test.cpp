@@ -1,8 +1,8 @@
 // The pictures compiled into the executable: every name is there, at its fixed size.
+#include <gtest/gtest.h>
 #include <QIcon>
 #include <QImage>
 #include <QString>
-#include <gtest/gtest.h>
 
 namespace {
 
