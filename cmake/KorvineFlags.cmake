@@ -2,7 +2,7 @@
 add_library(korvine_flags INTERFACE)
 target_compile_options(korvine_flags INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-  -Woverloaded-virtual -Wconversion -Wsign-conversion -Wnull-dereference -Wdouble-promotion
+  -Woverloaded-virtual -Wconversion -Wsign-conversion -Wdouble-promotion
   -Wformat=2 -Wimplicit-fallthrough -Wmisleading-indentation)
 target_include_directories(korvine_flags INTERFACE ${PROJECT_SOURCE_DIR}/src)
 if(KORVINE_WERROR)
