@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -209,11 +210,13 @@ void DbfTable::parseHeader() {
     const RecNo whole = static_cast<RecNo>(
         std::min<std::uint64_t>((size - m_headerLength) / m_recordLength, 0xFFFFFFF0u));
     m_count = shared() ? whole : std::min(headerCount, whole);
+    m_fileSize = size;
 }
 
 RecNo DbfTable::refreshCount() {
     if (shared()) {
         const std::uint64_t size = m_file.size();
+        m_fileSize = size;
         m_count = size < m_headerLength
                       ? 0
                       : static_cast<RecNo>(
@@ -223,7 +226,14 @@ RecNo DbfTable::refreshCount() {
 }
 
 void DbfTable::read(RecNo recno, char* record) {
-    m_file.readExact(m_headerLength + std::uint64_t{recno - 1} * m_recordLength, record, m_recordLength);
+    const std::uint64_t at = m_headerLength + std::uint64_t{recno - 1} * m_recordLength;
+    if (at + m_recordLength <= m_fileSize) {
+        if (const char* map = m_file.mapped(m_fileSize)) {
+            std::memcpy(record, map + at, m_recordLength);
+            return;
+        }
+    }
+    m_file.readExact(at, record, m_recordLength);
 }
 
 void DbfTable::write(RecNo recno, const char* record) {
@@ -235,6 +245,16 @@ void DbfTable::appendAt(RecNo recno, const char* record) {
     buf.push_back(0x1A);
     m_file.write(m_headerLength + std::uint64_t{recno - 1} * m_recordLength, buf.data(), buf.size());
     m_count = recno;
+    m_fileSize = std::max<std::uint64_t>(m_fileSize, m_headerLength + std::uint64_t{recno} * m_recordLength + 1);
+    writeHeaderStamp(true);
+}
+
+void DbfTable::zapRecords() {
+    const char eofMark = 0x1A;
+    m_file.truncate(m_headerLength);
+    m_file.write(m_headerLength, &eofMark, 1);
+    m_count = 0;
+    m_fileSize = m_headerLength + 1;
     writeHeaderStamp(true);
 }
 

@@ -36,6 +36,8 @@ public:
     // Writes record `recno` (= count + 1) and the end-of-file mark, then the header's count and date.
     void appendAt(RecNo recno, const char* record);
     void writeHeaderStamp(bool withCount);
+    // Removes every record (exclusive use).
+    void zapRecords();
     void setCount(RecNo count) { m_count = count; }
 
     void blankRecord(char* record) const;
@@ -57,6 +59,7 @@ private:
     std::uint32_t m_headerLength = 0;
     std::uint32_t m_recordLength = 0;
     RecNo m_count = 0;
+    std::uint64_t m_fileSize = 0;  // bytes known to exist; reads through the mapping stay below
 };
 
 }  // namespace store

@@ -133,6 +133,7 @@ bool NtxIndex::open(const std::string& path, OpenMode mode, const DbfTable& tabl
     try {
         unsigned char h[kPageSize];
         const std::uint64_t size = m_file.size();
+        m_knownSize = size;
         if (size < 2 * kPageSize) damaged("file too short");
         m_file.readExact(0, h, kPageSize);
         const std::uint16_t sig = le16(h);
@@ -153,8 +154,9 @@ bool NtxIndex::open(const std::string& path, OpenMode mode, const DbfTable& tabl
         if (m_expr->width() != m_keySize) damaged("key size does not match the expression");
         m_counter = static_cast<std::uint16_t>(le16(h + 2) + 1);  // forces the first check
         m_root = 0;
-        m_cache.assign(std::min<std::size_t>(kCacheSlots, std::bit_ceil(std::max<std::uint64_t>(size / kPageSize, 8))),
-                       CacheSlot{});
+        m_cache.clear();
+        m_cache.resize(std::min<std::size_t>(
+            kCacheSlots, std::bit_ceil(std::max<std::uint64_t>(size / kPageSize, 8))));
         m_epoch = 1;
         m_version = 1;
         m_lockDepth = 0;
@@ -175,9 +177,33 @@ void NtxIndex::close() {
     m_expr.reset();
 }
 
+void NtxIndex::readAt(std::uint64_t offset, void* buf, std::size_t len) {
+    if (offset + len > m_knownSize) m_knownSize = m_file.size();
+    if (offset + len > m_knownSize) damaged("page beyond the end of the file");
+    if (const char* map = m_file.mapped(m_knownSize)) {
+        std::memcpy(buf, map + offset, len);
+        return;
+    }
+    m_file.readExact(offset, buf, len);
+}
+
+// Another writer finished an update since the header was last read (a plain read, no lock).
+bool NtxIndex::counterMoved() {
+    if (!m_shared) return false;
+    unsigned char c[2];
+    if (const char* map = m_file.mapped(m_knownSize)) {
+        const auto* p = reinterpret_cast<const volatile unsigned char*>(map + 2);
+        c[0] = p[0];
+        c[1] = p[1];
+    } else {
+        m_file.readExact(2, c, 2);
+    }
+    return le16(c) != m_counter;
+}
+
 bool NtxIndex::readHeader() {
     unsigned char h[12];
-    m_file.readExact(0, h, sizeof h);
+    readAt(0, h, sizeof h);
     const std::uint16_t counter = le16(h + 2);
     const std::uint32_t root = le32(h + 4);
     const std::uint32_t freePage = le32(h + 8);
@@ -210,36 +236,58 @@ void NtxIndex::checkDepth(const Page& p, std::size_t depth) {
     }
 }
 
+NtxIndex::Page& NtxIndex::slotFor(std::uint32_t offset) {
+    CacheSlot& slot = m_cache[(offset / kPageSize) & (m_cache.size() - 1)];
+    if (!slot.page) slot.page = std::make_unique<Page>();
+    slot.epoch = 0;  // set again once the page is whole
+    return *slot.page;
+}
+
 NtxIndex::PagePtr NtxIndex::load(std::uint32_t offset, std::size_t depth) {
     if (offset == 0 || offset % kPageSize != 0) damaged("page offset");
-    auto page = std::make_shared<Page>();
-    page->offset = offset;
-    m_file.readExact(offset, page->raw, kPageSize);
-    const int n = le16(page->raw);
+    Page& page = slotFor(offset);
+    page.offset = offset;
+    readAt(offset, page.raw, kPageSize);
+    const int n = le16(page.raw);
     if (n > m_maxKeys) damaged("key count");
-    page->n = n;
+    page.n = n;
     for (int i = 0; i <= n; ++i) {
-        const int s = le16(page->raw + 2 + 2 * i);
+        const int s = le16(page.raw + 2 + 2 * i);
         if (s < 2 || s + m_itemSize > static_cast<int>(kPageSize)) damaged("item offset");
-        page->slot[i] = static_cast<std::uint16_t>(s);
+        page.slot[i] = static_cast<std::uint16_t>(s);
     }
-    page->leaf = page->child(0) == 0;
+    page.leaf = page.child(0) == 0;
     for (int i = 0; i <= n; ++i) {
-        const std::uint32_t c = page->child(i);
-        if ((c == 0) != page->leaf || c % kPageSize != 0) damaged("child page");
+        const std::uint32_t c = page.child(i);
+        if ((c == 0) != page.leaf || c % kPageSize != 0) damaged("child page");
     }
-    checkDepth(*page, depth);
-    CacheSlot& slot = m_cache[(offset / kPageSize) & (m_cache.size() - 1)];
-    slot.page = page;
-    slot.epoch = m_epoch;
-    return page;
+    checkDepth(page, depth);
+    m_cache[(offset / kPageSize) & (m_cache.size() - 1)].epoch = m_epoch;
+    return &page;
+}
+
+// Reads the children from..to of a page under one lock (a walk in key order needs them next).
+void NtxIndex::prefetch(const Page& parent, int from, int to, std::size_t depth) {
+    if (!m_shared || m_lockDepth > 0) return;
+    std::uint32_t wanted[kMaxSlots];
+    int count = 0;
+    for (int j = std::max(from, 0); j <= std::min(to, parent.n); ++j) {
+        const std::uint32_t off = parent.child(j);
+        const CacheSlot& slot = m_cache[(off / kPageSize) & (m_cache.size() - 1)];
+        if (!(slot.epoch == m_epoch && slot.page && slot.page->offset == off)) wanted[count++] = off;
+    }
+    if (count < 2) return;
+    const std::uint64_t epoch = m_epoch;
+    Guard g(*this, false);
+    if (m_epoch != epoch) throw TreeChanged{};
+    for (int k = 0; k < count; ++k) load(wanted[k], depth);
 }
 
 NtxIndex::PagePtr NtxIndex::fetch(std::uint32_t offset, std::size_t depth) {
     const CacheSlot& slot = m_cache[(offset / kPageSize) & (m_cache.size() - 1)];
     if (slot.epoch == m_epoch && slot.page && slot.page->offset == offset) {
         checkDepth(*slot.page, depth);
-        return slot.page;
+        return slot.page.get();
     }
     if (m_shared && m_lockDepth == 0) {
         // A page missing from the cache is read under the lock; when the file changed meanwhile the
@@ -420,13 +468,20 @@ bool NtxIndex::stepImpl(Cursor& c, bool forward) {
     bool ok;
     if (forward) {
         path.back().index = t.index + 1;
-        if (!p->leaf) descendLeft(path, p->child(t.index + 1));
+        if (!p->leaf) {
+            const std::uint32_t child = p->child(t.index + 1);
+            prefetch(*p, t.index + 1, t.index + 8, path.size());
+            descendLeft(path, child);
+        }
         ok = normalizeForward(path);
     } else {
-        if (p->leaf)
+        if (p->leaf) {
             path.back().index = t.index - 1;
-        else
-            descendRight(path, p->child(t.index));
+        } else {
+            const std::uint32_t child = p->child(t.index);
+            prefetch(*p, t.index - 7, t.index, path.size());
+            descendRight(path, child);
+        }
         ok = normalizeBackward(path);
     }
     if (!ok) {
@@ -440,7 +495,7 @@ bool NtxIndex::stepImpl(Cursor& c, bool forward) {
 
 bool NtxIndex::step(Cursor& c, bool forward) {
     if (!c.valid) return false;
-    if (c.version == m_version) {
+    if (c.version == m_version && !counterMoved()) {
         try {
             return stepImpl(c, forward);
         } catch (const TreeChanged&) {
@@ -512,9 +567,10 @@ NtxIndex::Node NtxIndex::decode(const Page& p) const {
 }
 
 void NtxIndex::writeNode(std::uint32_t offset, const Node& node) {
-    auto page = std::make_shared<Page>();
+    Page* page = &slotFor(offset);
     page->offset = offset;
     unsigned char* raw = page->raw;
+    std::memset(raw, 0, kPageSize);
     const int n = static_cast<int>(node.items.size());
     const int base = 2 + 2 * (m_maxKeys + 1);
     put16(raw, static_cast<std::uint32_t>(n));
@@ -534,16 +590,15 @@ void NtxIndex::writeNode(std::uint32_t offset, const Node& node) {
     page->n = n;
     page->leaf = node.right == 0;
     m_file.write(offset, raw, kPageSize);
-    CacheSlot& slot = m_cache[(offset / kPageSize) & (m_cache.size() - 1)];
-    slot.page = std::move(page);
-    slot.epoch = m_epoch;
+    m_knownSize = std::max<std::uint64_t>(m_knownSize, offset + kPageSize);
+    m_cache[(offset / kPageSize) & (m_cache.size() - 1)].epoch = m_epoch;
 }
 
 std::uint32_t NtxIndex::allocPage() {
     if (m_free != 0) {
         const std::uint32_t off = m_free;
         unsigned char raw[kPageSize];
-        if (m_file.readSome(off, raw, kPageSize) != kPageSize) damaged("free list");
+        readAt(off, raw, kPageSize);
         const int s = le16(raw + 2);
         if (s < 2 || s + 4 > static_cast<int>(kPageSize)) damaged("free list");
         const std::uint32_t next = le32(raw + s);
@@ -565,7 +620,7 @@ void NtxIndex::freePage(std::uint32_t offset) {
     empty.right = m_free;
     // A free page is not a leaf of the tree; keep it out of the cache's depth checks.
     writeNode(offset, empty);
-    m_cache[(offset / kPageSize) & (m_cache.size() - 1)].page.reset();
+    m_cache[(offset / kPageSize) & (m_cache.size() - 1)].epoch = 0;
     m_free = offset;
 }
 
@@ -597,10 +652,9 @@ void NtxIndex::insertLocked(std::string_view key, RecNo recno) {
         const auto h = static_cast<std::size_t>(m_half);
         Item median = node.items[h];
         Node right;
-        right.items.assign(std::make_move_iterator(node.items.begin() + static_cast<long>(h) + 1),
-                           std::make_move_iterator(node.items.end()));
+        for (std::size_t i = h + 1; i < node.items.size(); ++i) right.items.push_back(std::move(node.items[i]));
         right.right = node.right;
-        node.items.resize(h);
+        node.items.erase(node.items.begin() + static_cast<long>(h), node.items.end());
         node.right = median.child;
         const std::uint32_t rightOff = allocPage();
         writeNode(nodeOff, node);

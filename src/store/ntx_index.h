@@ -74,12 +74,14 @@ private:
     struct Item;
     class Guard;
     struct TreeChanged {};
-    using PagePtr = std::shared_ptr<const Page>;
+    using PagePtr = const Page*;  // valid until the next page is fetched into its cache slot
 
     PagePtr fetch(std::uint32_t offset, std::size_t depth);
     PagePtr load(std::uint32_t offset, std::size_t depth);
     void checkDepth(const Page& p, std::size_t depth);
     bool readHeader();
+    void readAt(std::uint64_t offset, void* buf, std::size_t len);
+    bool counterMoved();
     void dropCache();
     bool normalizeForward(std::vector<Step>& path);
     bool normalizeBackward(std::vector<Step>& path);
@@ -112,13 +114,16 @@ private:
     std::uint32_t m_root = 0;
     std::uint32_t m_free = 0;
     std::uint64_t m_fileEnd = 0;  // 0 when unknown
+    std::uint64_t m_knownSize = 0;  // bytes known to exist; reads through the mapping stay below
     std::size_t m_height = 0;     // 0 when unknown
     int m_lockDepth = 0;
     bool m_written = false;
     std::uint64_t m_version = 1;
     std::uint64_t m_epoch = 1;
+    void prefetch(const Page& parent, int from, int to, std::size_t depth);
+    Page& slotFor(std::uint32_t offset);
     struct CacheSlot {
-        PagePtr page;
+        std::unique_ptr<Page> page;
         std::uint64_t epoch = 0;
     };
     std::vector<CacheSlot> m_cache;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +17,12 @@ namespace store {
 
 OsFile::~OsFile() { close(); }
 
-OsFile::OsFile(OsFile&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path)) {
+OsFile::OsFile(OsFile&& other) noexcept
+    : m_fd(other.m_fd), m_path(std::move(other.m_path)), m_map(other.m_map), m_mapLength(other.m_mapLength),
+      m_mapFailed(other.m_mapFailed) {
     other.m_fd = -1;
+    other.m_map = nullptr;
+    other.m_mapLength = 0;
 }
 
 OsFile& OsFile::operator=(OsFile&& other) noexcept {
@@ -25,9 +30,36 @@ OsFile& OsFile::operator=(OsFile&& other) noexcept {
         close();
         m_fd = other.m_fd;
         m_path = std::move(other.m_path);
+        m_map = other.m_map;
+        m_mapLength = other.m_mapLength;
+        m_mapFailed = other.m_mapFailed;
         other.m_fd = -1;
+        other.m_map = nullptr;
+        other.m_mapLength = 0;
     }
     return *this;
+}
+
+void OsFile::unmap() {
+    if (m_map != nullptr) ::munmap(m_map, m_mapLength);
+    m_map = nullptr;
+    m_mapLength = 0;
+}
+
+const char* OsFile::mapped(std::uint64_t size) {
+    if (size <= m_mapLength) return static_cast<const char*>(m_map);
+    if (m_mapFailed || m_fd < 0 || size == 0) return nullptr;
+    unmap();
+    // Room to grow: bytes past the end of the file are never touched, only reserved.
+    const std::uint64_t length = (size + size / 2 + (16u << 20) + 4095) & ~std::uint64_t{4095};
+    void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, m_fd, 0);
+    if (p == MAP_FAILED) {
+        m_mapFailed = true;
+        return nullptr;
+    }
+    m_map = p;
+    m_mapLength = length;
+    return static_cast<const char*>(m_map);
 }
 
 void OsFile::fail(const std::string& cause) const { throw StoreError(m_path, cause); }
@@ -74,6 +106,8 @@ void OsFile::createAside(const std::string& path) {
 }
 
 void OsFile::close() {
+    unmap();
+    m_mapFailed = false;
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

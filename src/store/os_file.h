@@ -46,12 +46,21 @@ public:
     // Removes the file from disk and closes it (a discarded aside file).
     void discard();
 
+    // A read-only shared mapping covering at least the first `size` bytes, which must lie inside the
+    // file; nullptr when the file cannot be mapped (callers then read). Remapping moves it.
+    const char* mapped(std::uint64_t size);
+
     [[noreturn]] void fail(const std::string& cause) const;
     [[noreturn]] void failErrno(const std::string& what) const;
 
 private:
+    void unmap();
+
     int m_fd = -1;
     std::string m_path;
+    void* m_map = nullptr;
+    std::uint64_t m_mapLength = 0;
+    bool m_mapFailed = false;
 };
 
 }  // namespace store

@@ -1,7 +1,6 @@
 #include "store/work_area.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -18,14 +17,21 @@ namespace {
 constexpr std::uint64_t kLockBase = 1000000000ULL;  // append/header lock; record n at kLockBase + n
 constexpr std::uint64_t kFileLockLength = 1000000000ULL;
 
-using NameKey = std::array<std::uint64_t, 2>;
+struct NameKey {
+    std::uint64_t lo = 0, hi = 0;
+    bool operator==(const NameKey&) const = default;
+};
 
+// Field names fit in 11 bytes: packed in capitals into two words for a quick lookup.
 bool packName(std::string_view name, NameKey& key) {
     if (name.empty() || name.size() > 11) return false;
     unsigned char b[16] = {};
-    for (std::size_t i = 0; i < name.size(); ++i)
-        b[i] = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(name[i])));
-    std::memcpy(key.data(), b, sizeof b);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        b[i] = (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+    }
+    std::memcpy(&key.lo, b, 8);
+    std::memcpy(&key.hi, b + 8, 8);
     return true;
 }
 
@@ -274,12 +280,16 @@ struct WorkArea::Impl {
             }
         }
         const bool hide = deletedHidden();
+        bool loaded = true;
         for (; steps > 0; --steps) {
             bool ok = forward ? ix.next(cursor) : ix.prev(cursor);
+            loaded = false;
             while (ok && hide) {
                 loadFromCursor();
+                loaded = true;
                 if (!hidden()) break;
                 ok = forward ? ix.next(cursor) : ix.prev(cursor);
+                loaded = false;
             }
             if (!ok) {
                 if (forward) return setEof();
@@ -288,7 +298,7 @@ struct WorkArea::Impl {
                 return;
             }
         }
-        loadFromCursor();
+        if (!loaded) loadFromCursor();
     }
 
     void skip(long n) {
@@ -656,11 +666,7 @@ void WorkArea::zap() {
     d.requireOpen();
     if (d.shared()) d.fail("zap needs exclusive use");
     d.flush();
-    const char eofMark = 0x1A;
-    d.table.file().truncate(d.table.headerLength());
-    d.table.file().write(d.table.headerLength(), &eofMark, 1);
-    d.table.setCount(0);
-    d.table.writeHeaderStamp(true);
+    d.table.zapRecords();
     d.rebuildIndexes();
     d.goTop();
 }

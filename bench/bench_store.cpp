@@ -1,0 +1,215 @@
+// Table store timings on a contacts table of --contacts=N records (default 20000), built once in
+// a temporary folder: index build, seek (exclusive and shared), one browse page of 40 skips, the
+// search's full scan with deleted records hidden, and a shared append with its key and locks.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/work_area.h"
+
+namespace {
+
+std::size_t g_contacts = 20000;
+std::filesystem::path g_dir;
+std::string g_table, g_index;
+std::vector<std::string> g_probes;  // names present in the table
+
+std::vector<store::FieldDef> agendaFields() {
+    using store::FieldType;
+    const FieldType C = FieldType::Character, N = FieldType::Numeric;
+    return {{"un_nometel", C, 50, 0}, {"un_endetel", C, 50, 0}, {"un_numende", C, 8, 0},
+            {"un_complem", C, 30, 0}, {"un_bairtel", C, 40, 0}, {"un_cepetel", C, 12, 0},
+            {"un_cidatel", C, 50, 0}, {"un_estatel", C, 2, 0},  {"un_paistel", C, 20, 0},
+            {"un_teletel", C, 17, 0}, {"un_ramatel", C, 5, 0},  {"un_resetel", C, 17, 0},
+            {"operacel1", N, 2, 0},   {"un_celutel", C, 17, 0}, {"operacel2", N, 2, 0},
+            {"celutel2", C, 17, 0},   {"operacel3", N, 2, 0},   {"celutel3", C, 17, 0},
+            {"whatsapp", C, 17, 0},   {"un_numefax", C, 17, 0}, {"un_amaitel", C, 35, 0},
+            {"un_homepag", C, 35, 0}, {"un_nasctel", C, 5, 0},  {"un_nivetel", C, 30, 0},
+            {"un_observ1", C, 50, 0}, {"un_observ2", C, 50, 0}};
+}
+
+// Names in capitals as Windows-1252 bytes, accented letters included.
+const char* const kFirst[] = {"JOS\xC9", "JO\xC3O", "MARIA", "ANA", "CONCEI\xC7\xC3O", "\xC2NGELA", "\xC9RICA",
+                              "L\xDA" "CIA", "ANT\xD4NIO", "F\xC1" "BIO", "B\xC1RBARA", "C\xC9LIA", "IN\xCAS",
+                              "PAULO", "S\xC9RGIO", "VIT\xD3RIA", "M\xD4NICA", "\xC1LVARO", "RAFAEL", "BEATRIZ",
+                              "CAIO", "DANIEL", "EDSON", "GABRIEL", "HELENA", "IGOR", "J\xDALIA", "KARINA"};
+const char* const kLast[] = {"SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "ARA\xDAJO", "GON\xC7" "ALVES", "LOUREN\xC7O",
+                             "GUSM\xC3O", "ROM\xC3O", "ALC\xC2NTARA", "PEREIRA", "COSTA", "RIBEIRO", "ALMEIDA",
+                             "CARVALHO", "MAGALH\xC3" "ES", "SIM\xD5" "ES", "GUIMAR\xC3" "ES", "BARROS", "LIMA",
+                             "CORR\xCA" "A", "DAMI\xC3O", "EST\xCAVES", "NASCIMENTO", "FERREIRA", "RODRIGUES"};
+
+std::string contactName(std::mt19937& rng) {
+    std::string n = kFirst[rng() % std::size(kFirst)];
+    const int parts = 1 + static_cast<int>(rng() % 3);
+    for (int i = 0; i < parts; ++i) n.append(" ").append(kLast[rng() % std::size(kLast)]);
+    n.append(" ").append(std::to_string(rng() % 100000));
+    return n;
+}
+
+void put(std::string& rec, const char* field, const std::string& v) {
+    std::size_t at = 1;
+    for (const store::FieldDef& f : agendaFields()) {
+        const auto width = static_cast<std::size_t>(f.width);
+        if (f.name == field) {
+            std::memcpy(&rec[at], v.data(), std::min(width, v.size()));
+            return;
+        }
+        at += width;
+    }
+}
+
+// Writes the table directly: header as the store creates it, then the records.
+void generate() {
+    g_dir = std::filesystem::temp_directory_path() / ("korvine-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(g_dir);
+    g_table = (g_dir / "agenda.DBF").string();
+    g_index = (g_dir / "agenda1.NTX").string();
+    store::createTable(g_table, agendaFields());
+    std::string header(std::filesystem::file_size(g_table) - 1, '\0');  // without the end mark
+    {
+        std::ifstream in(g_table, std::ios::binary);
+        in.read(header.data(), static_cast<std::streamsize>(header.size()));
+    }
+    const auto count = static_cast<std::uint32_t>(g_contacts);
+    for (int i = 0; i < 4; ++i) header[4 + static_cast<std::size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFF);
+    std::ofstream out(g_table, std::ios::binary | std::ios::trunc);
+    out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    std::mt19937 rng(2024);
+    std::string block;
+    const std::size_t rl = 598;
+    for (std::size_t r = 0; r < g_contacts; ++r) {
+        std::string rec(rl, ' ');
+        if (rng() % 50 == 0) rec[0] = '*';  // about 2% marked deleted
+        const std::string name = contactName(rng);
+        put(rec, "un_nometel", name);
+        put(rec, "un_endetel", "RUA DAS FLORES");
+        put(rec, "un_teletel", "(11) " + std::to_string(30000000 + rng() % 9000000));
+        put(rec, "un_resetel", "(11) " + std::to_string(30000000 + rng() % 9000000));
+        put(rec, "un_celutel", "(11) 9" + std::to_string(80000000 + rng() % 9000000));
+        put(rec, "un_amaitel", "contato" + std::to_string(r) + "@exemplo.com.br");
+        if (r % (g_contacts / 4096 + 1) == 0) g_probes.push_back(name);
+        block += rec;
+        if (block.size() > (4u << 20)) {
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+            block.clear();
+        }
+    }
+    block.push_back(0x1A);
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    out.close();
+    std::shuffle(g_probes.begin(), g_probes.end(), rng);
+    store::WorkArea a;
+    a.open(g_table, store::OpenMode::Exclusive);
+    a.createIndex(g_index, "un_nometel");
+}
+
+void BM_CreateIndex(benchmark::State& state) {
+    store::WorkArea a;
+    a.open(g_table, store::OpenMode::Exclusive);
+    for (auto _ : state) a.createIndex(g_index, "un_nometel");
+    state.counters["contacts"] = static_cast<double>(g_contacts);
+}
+
+void seekBench(benchmark::State& state, store::OpenMode mode) {
+    store::setDeletedHidden(true);
+    store::WorkArea a;
+    a.open(g_table, mode);
+    a.setIndex({g_index});
+    std::size_t i = 0, found = 0;
+    for (auto _ : state) {
+        if (a.seek(g_probes[i++ % g_probes.size()])) ++found;
+        benchmark::DoNotOptimize(a.recNo());
+    }
+    state.counters["found"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
+}
+
+void BM_SeekExclusive(benchmark::State& state) { seekBench(state, store::OpenMode::Exclusive); }
+void BM_SeekShared(benchmark::State& state) { seekBench(state, store::OpenMode::Shared); }
+
+// One browse page: 40 records forward in name order, deleted ones hidden, from a random place.
+void BM_SkipPage40Shared(benchmark::State& state) {
+    store::setDeletedHidden(true);
+    store::WorkArea a;
+    a.open(g_table, store::OpenMode::Shared);
+    a.setIndex({g_index});
+    std::size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        a.seek(g_probes[i++ % g_probes.size()]);
+        state.ResumeTiming();
+        a.skip(40);
+        benchmark::DoNotOptimize(a.recNo());
+    }
+}
+
+// The search's scan: every contact in name order, deleted ones hidden, name, telephones and e-mail.
+void BM_ScanShared(benchmark::State& state) {
+    store::setDeletedHidden(true);
+    store::WorkArea a;
+    a.open(g_table, store::OpenMode::Shared);
+    a.setIndex({g_index});
+    std::size_t seen = 0;
+    for (auto _ : state) {
+        for (a.goTop(); !a.eof(); a.skip()) {
+            benchmark::DoNotOptimize(a.getC("un_nometel"));
+            benchmark::DoNotOptimize(a.getC("un_teletel"));
+            benchmark::DoNotOptimize(a.getC("un_resetel"));
+            benchmark::DoNotOptimize(a.getC("un_celutel"));
+            benchmark::DoNotOptimize(a.getC("un_numefax"));
+            benchmark::DoNotOptimize(a.getC("un_amaitel"));
+            ++seen;
+        }
+    }
+    state.counters["records"] = static_cast<double>(seen) / static_cast<double>(state.iterations());
+}
+
+// A shared append with its record and append locks and its index key, written but not forced to disk.
+void BM_AppendShared(benchmark::State& state) {
+    store::WorkArea a;
+    a.open(g_table, store::OpenMode::Shared);
+    a.setIndex({g_index});
+    std::mt19937 rng(99);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string name = contactName(rng);
+        state.ResumeTiming();
+        a.append();
+        a.putC("un_nometel", name);
+        a.putC("un_teletel", "(11) 5555-0000");
+        a.unlock();  // writes the record and its key, releases the lock
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--contacts=", 11) == 0)
+            g_contacts = std::strtoull(argv[i] + 11, nullptr, 10);
+        else
+            args.push_back(argv[i]);
+    }
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    generate();
+    benchmark::RegisterBenchmark("CreateIndex", BM_CreateIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("SeekExclusive", BM_SeekExclusive)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("SeekShared", BM_SeekShared)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("SkipPage40Shared", BM_SkipPage40Shared)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("ScanShared", BM_ScanShared)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("AppendShared", BM_AppendShared)->Unit(benchmark::kMicrosecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(g_dir, ec);
+    return 0;
+}
