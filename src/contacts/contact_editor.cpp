@@ -13,15 +13,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QToolBar>
-#include <QToolButton>
 
 #include "contacts/contact_fields.h"
 #include "contacts/contact_save.h"
 #include "contacts/main_browse.h"
+#include "contacts/window_parts.h"
 #include "environment/globals.h"
 #include "forms/form_registry.h"
 #include "forms/text_box.h"
+#include "forms/tool_bar.h"
 #include "funcoes/msgbox.h"
 #include "platform/codepage.h"
 #include "store/workspace.h"
@@ -181,38 +181,19 @@ void buildEditor(ContactEditorWindow* w) {
     pais->setText(QStringLiteral("BRASIL"));
 }
 
-QToolButton* addToolButton(QToolBar* bar, const char* name, const QString& caption, const QString& bitmap) {
-    auto* button = new QToolButton(bar);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(caption);
-    button->setIcon(QIcon(bitmap));
-    button->setIconSize(QSize(16, 16));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setFont(QFont(QStringLiteral("Arial"), 8));
-    button->setFixedSize(150, 35);
-    button->setFocusPolicy(Qt::NoFocus);
-    bar->addWidget(button);
-    bar->addSeparator();
-    return button;
-}
-
+// The tool bar along the bottom edge: buttons 150 x 35, Arial 8, a separator after each.
 void buildToolBar(ContactEditorWindow* w, int clientWidth, int clientHeight) {
-    auto* bar = new QToolBar(w);
+    auto* bar = new forms::ToolBar(w);
     bar->setObjectName(QStringLiteral("barraedcontato"));
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->setFocusPolicy(Qt::NoFocus);
-    bar->setStyleSheet(QStringLiteral("QToolBar#barraedcontato { border: 1px solid palette(mid); }"));
     const int mode = w->mode();
-    QToolButton* grava =
-        addToolButton(bar, "botaograva", QStringLiteral("&Grava"), QStringLiteral(":/BMPGRAVA"));
-    QToolButton* cancela =
-        addToolButton(bar, "botaocance", QStringLiteral("&Cancela"), QStringLiteral(":/BMPCANCELA"));
-    QObject::connect(grava, &QToolButton::clicked, w, [mode] { WN_AGENDAGRAVA(mode); });
-    QObject::connect(cancela, &QToolButton::clicked, w, [] { FECHAALTERA(); });
-    const int height = bar->sizeHint().height();
-    bar->setGeometry(0, clientHeight - height, clientWidth, height);
+    bar->addButton(
+        QStringLiteral("botaograva"), QStringLiteral("&Grava"), QIcon(QStringLiteral(":/BMPGRAVA")),
+        [mode] { WN_AGENDAGRAVA(mode); }, true);
+    bar->addButton(
+        QStringLiteral("botaocance"), QStringLiteral("&Cancela"), QIcon(QStringLiteral(":/BMPCANCELA")),
+        [] { FECHAALTERA(); }, true);
+    styleToolBar(bar);
+    bar->setGeometry(0, clientHeight - bar->height(), clientWidth, bar->height());
 }
 
 forms::TextBox* box(const char* name) {

@@ -11,13 +11,13 @@
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
-#include <QToolBar>
-#include <QToolButton>
 
 #include "contacts/contact_fields.h"
 #include "contacts/main_browse.h"
+#include "contacts/window_parts.h"
 #include "environment/globals.h"
 #include "forms/form_registry.h"
+#include "forms/tool_bar.h"
 #include "funcoes/msgbox.h"
 #include "platform/codepage.h"
 #include "store/workspace.h"
@@ -152,26 +152,12 @@ void buildView(ContactViewWindow* w) {
 }
 
 void buildToolBar(ContactViewWindow* w, int clientWidth, int clientHeight) {
-    auto* bar = new QToolBar(w);
+    auto* bar = new forms::ToolBar(w);
     bar->setObjectName(QStringLiteral("barraedcontato"));
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->setFocusPolicy(Qt::NoFocus);
-    bar->setStyleSheet(QStringLiteral("QToolBar#barraedcontato { border: 1px solid palette(mid); }"));
-    auto* button = new QToolButton(bar);
-    button->setObjectName(QStringLiteral("botaoretorna"));
-    button->setText(QStringLiteral("&Retorna"));
-    button->setIcon(QIcon(QStringLiteral(":/BMPRETORNA")));
-    button->setIconSize(QSize(16, 16));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setFont(QFont(QStringLiteral("Arial"), 8));
-    button->setFixedSize(150, 35);
-    button->setFocusPolicy(Qt::NoFocus);
-    bar->addWidget(button);
-    QObject::connect(button, &QToolButton::clicked, w, [] { FECHACONSULTA(); });
-    const int height = bar->sizeHint().height();
-    bar->setGeometry(0, clientHeight - height, clientWidth, height);
+    bar->addButton(QStringLiteral("botaoretorna"), QStringLiteral("&Retorna"),
+                   QIcon(QStringLiteral(":/BMPRETORNA")), [] { FECHACONSULTA(); });
+    styleToolBar(bar);
+    bar->setGeometry(0, clientHeight - bar->height(), clientWidth, bar->height());
 }
 
 }  // namespace
