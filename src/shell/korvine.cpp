@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "contacts/main_window_actions.h"
 #include "environment/abre_arq.h"
 #include "environment/ambiente.h"
 #include "environment/cria_arq.h"
@@ -20,6 +21,7 @@ bool startUp() {
     if (!environment::ABRE_ARQ()) {
         return false;
     }
+    contacts::plugMainWindowActions();
     MainWindow* window = createMainWindow();
     buildMainWindowContents(*window);
     WN_BUSCARECADO();
