@@ -1,0 +1,353 @@
+#include "contacts/search.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QShortcut>
+
+#include "contacts/contact_fields.h"
+#include "contacts/contact_view.h"
+#include "contacts/main_browse.h"
+#include "contacts/search_scan.h"
+#include "environment/globals.h"
+#include "forms/data_browse.h"
+#include "forms/form_registry.h"
+#include "forms/text_box.h"
+#include "forms/tool_bar.h"
+#include "funcoes/msgbox.h"
+#include "platform/codepage.h"
+#include "store/workspace.h"
+
+namespace contacts {
+
+namespace {
+
+const QString kSearchWindow = QStringLiteral("janelapesquisa");
+const QString kResultWindow = QStringLiteral("janelaconsulta");
+constexpr std::string_view kAuxilia = "auxilia";
+constexpr int kButtonWidth = 65;
+constexpr int kButtonHeight = 45;
+
+// True while WN_EFETUAPESQUISA runs: the search window then stays open whatever is asked of it.
+bool g_searching = false;
+
+class SearchWindow : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        FECHAPESQUISA();
+    }
+    void reject() override { FECHAPESQUISA(); }
+};
+
+class ResultWindow : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        WN_FECHACONSULTA();
+    }
+    void reject() override { WN_FECHACONSULTA(); }
+};
+
+SearchWindow* searchWindow() {
+    return dynamic_cast<SearchWindow*>(forms::findWindow(kSearchWindow));
+}
+
+ResultWindow* resultWindow() {
+    return dynamic_cast<ResultWindow*>(forms::findWindow(kResultWindow));
+}
+
+store::WorkArea& area(std::string_view alias) {
+    return store::workspace().get(std::string(alias));
+}
+
+// The search table as the result browse's rows.
+class AuxiliaRows : public forms::RowSource {
+public:
+    void goTop() override { aux().goTop(); }
+    void goBottom() override { aux().goBottom(); }
+    void goTo(store::RecNo recno) override { aux().goTo(recno); }
+    void skip(long n) override { aux().skip(n); }
+    bool eof() const override { return aux().eof(); }
+    bool bof() const override { return aux().bof(); }
+    store::RecNo recNo() const override { return aux().recNo(); }
+    bool hidden() const override { return store::deletedHidden() && aux().deleted(); }
+    void reread() override { aux().refresh(); }
+    QString fieldText(std::string_view field) const override { return platform::fromAnsi(aux().getC(field)); }
+    store::RecNo sizeHint() const override { return aux().recCount(); }
+    double relativePosition() override { return aux().relativePosition(); }
+    void goRelative(double position) override { aux().goRelative(position); }
+
+private:
+    static store::WorkArea& aux() { return area(kAuxilia); }
+};
+
+AuxiliaRows& auxiliaRows() {
+    static AuxiliaRows rows;
+    return rows;
+}
+
+void bringToFront(QWidget* w) {
+    w->showMinimized();
+    w->showNormal();
+    w->raise();
+    w->activateWindow();
+}
+
+void centre(QWidget* w) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
+}
+
+void setBackground(QWidget* w, const QColor& colour) {
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Button, colour);
+    w->setPalette(palette);
+    w->setAutoFillBackground(true);
+}
+
+QDialog* prepare(QDialog* w, const QString& name, const QString& title, int width, int height) {
+    w->setObjectName(name);
+    w->setWindowTitle(title);
+    w->setWindowIcon(QIcon(QStringLiteral(":/ICONEAB")));
+    w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint);
+    w->setModal(true);
+    w->setFixedSize(width, height);
+    return w;
+}
+
+forms::ToolBar* addToolBar(QWidget* w, const char* name) {
+    auto* bar = new forms::ToolBar(w);
+    bar->setObjectName(QString::fromLatin1(name));
+    return bar;
+}
+
+void addToolButton(forms::ToolBar* bar, const char* name, const QString& caption, const QString& bitmap,
+                   void (*action)()) {
+    forms::ToolButton* button =
+        bar->addButton(QString::fromLatin1(name), caption, QIcon(bitmap), [action] { action(); });
+    button->setFont(QFont(QStringLiteral("Arial"), 10));
+    button->setFixedSize(kButtonWidth, kButtonHeight);
+}
+
+void addEscape(QWidget* w, void (*action)()) {
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), w);
+    QObject::connect(esc, &QShortcut::activated, w, [action] { action(); });
+}
+
+void buildSearchWindow(QDialog* w) {
+    setBackground(w, QColor(128, 128, 128));
+
+    auto* kind = new QComboBox(w);
+    kind->setObjectName(QStringLiteral("lbnomepe"));
+    kind->addItems({QStringLiteral("Contato"), QStringLiteral("Telefone"), QStringLiteral("E-Mail")});
+    kind->setEditable(false);
+    kind->setCurrentIndex(0);
+    kind->setGeometry(10, 30, 100, kind->sizeHint().height());
+    setBackground(kind, QColor(128, 128, 128));
+
+    auto* text = new forms::TextBox(w);
+    text->setObjectName(QStringLiteral("txnomepe"));
+    text->setGeometry(120, 30, 400, 20);
+    text->setMaxLength(50);
+    text->setCaseForcing(forms::CaseForcing::Upper);
+    text->setEnterAction([] { WN_EFETUAPESQUISA(); });
+
+    auto* progress = new QLabel(w);
+    progress->setObjectName(QStringLiteral("lbnomepesq"));
+    progress->setGeometry(120, 55, 400, 20);
+    progress->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    progress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setBackground(progress, QColor(255, 210, 210));
+    progress->hide();
+
+    forms::ToolBar* bar = addToolBar(w, "barrapesquisa");
+    addToolButton(bar, "botaolocaliza", QStringLiteral("&Pesquisa"), QStringLiteral(":/BMPPESQ"),
+                  WN_EFETUAPESQUISA);
+    addToolButton(bar, "botaosaida", QStringLiteral("&Retorna"), QStringLiteral(":/BMPRETORNA"), FECHAPESQUISA);
+    bar->setGeometry(0, w->height() - bar->height(), w->width(), bar->height());
+
+    addEscape(w, FECHAPESQUISA);
+    text->setFocus();
+}
+
+void buildResultWindow(QDialog* w) {
+    forms::ToolBar* bar = addToolBar(w, "barraconsulta");
+    addToolButton(bar, "botaosaida", QStringLiteral("&Retorna"), QStringLiteral(":/BMPRETORNA"),
+                  WN_FECHACONSULTA);
+    bar->setGeometry(0, 0, w->width(), bar->height());
+
+    auto* browse = new forms::DataBrowse(w);
+    browse->setObjectName(QStringLiteral("browseconsulta"));
+    browse->setFont(QFont(QStringLiteral("Arial"), 12));
+    const int width = w->width() - 7;
+    browse->setGeometry(0, kButtonHeight + 21, width, w->height() - kButtonHeight - 100);
+    const auto column = [](const char* header, int columnWidth, const char* field) {
+        return forms::BrowseColumn{QString::fromUtf8(header), columnWidth, Qt::AlignLeft, field, {}, {}};
+    };
+    browse->setColumns({column("Nome", width - 660, "un_nometel"), column("F.Escritório", 160, "un_teletel"),
+                        column("F.Celular", 160, "un_celutel"), column("F.Residencial", 160, "un_resetel"),
+                        column("FAX", 160, "un_numefax")});
+    browse->setSource(&auxiliaRows());
+    browse->setDoubleClickAction([] { WN_FECHACONSULTA(); });
+
+    addEscape(w, WN_FECHACONSULTA);
+}
+
+// Clears g_searching however the search ends.
+struct SearchRun {
+    SearchRun() { g_searching = true; }
+    ~SearchRun() { g_searching = false; }
+    SearchRun(const SearchRun&) = delete;
+    SearchRun& operator=(const SearchRun&) = delete;
+};
+
+std::string trimmedBlanks(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+void WN_PESQUISATEL() {
+    if (QWidget* open = forms::findWindow(kSearchWindow)) {
+        bringToFront(open);
+        return;
+    }
+    QPointer<SearchWindow> w = new SearchWindow(forms::findWindow(QStringLiteral("janelaagenda")));
+    prepare(w, kSearchWindow, QStringLiteral("Pesquisa Contato"), 500, 200);
+    buildSearchWindow(w);
+    centre(w);
+    w->exec();
+    if (w) {
+        forms::releaseWindow(w);
+    }
+    QCoreApplication::processEvents();
+}
+
+void WN_EFETUAPESQUISA() {
+    QPointer<SearchWindow> w = searchWindow();
+    if (w == nullptr || g_searching) {
+        return;
+    }
+    bool shown = false;
+    store::WorkArea& agenda = area(kAgenda);
+    {
+        const SearchRun run;
+        auto* kindBox = w->findChild<QComboBox*>(QStringLiteral("lbnomepe"));
+        auto* textBox = w->findChild<forms::TextBox*>(QStringLiteral("txnomepe"));
+        QPointer<QLabel> progress = w->findChild<QLabel*>(QStringLiteral("lbnomepesq"));
+        const auto kind = static_cast<SearchKind>(kindBox ? kindBox->currentIndex() + 1 : 1);
+        QString typed = textBox ? textBox->text() : QString();
+        if (kind == SearchKind::EMail) {
+            typed = platform::ansiLower(typed);
+        }
+
+        store::WorkArea& auxilia = area(kAuxilia);
+        auxilia.zap();
+        auxilia.commit();
+
+        const std::string text = trimmedBlanks(platform::toAnsi(typed));
+        if (!text.empty()) {
+            if (progress) {
+                progress->setText(QStringLiteral("Pesquisando o Contato. Aguarde!"));
+                progress->show();
+            }
+            QCoreApplication::processEvents();
+            scanContacts(agenda, auxilia, kind, text, [&progress](const std::string& name) {
+                if (progress) {
+                    progress->setText(platform::fromAnsi(name));
+                }
+                QCoreApplication::processEvents();
+            });
+            agenda.goTop();
+            auxilia.goTop();
+            if (!auxilia.eof()) {
+                WN_MOSTRACONSULTA();
+                shown = true;
+            } else {
+                funcoes::ERRO(QStringLiteral("Não há Contato que atenda a solicitação."));
+            }
+        }
+    }
+    if (w) {
+        forms::releaseWindow(w);
+    }
+    syncBrowse(agenda.recNo());
+    QCoreApplication::processEvents();
+    if (shown) {
+        WN_CONSULTACONTATO();
+    }
+}
+
+void FECHAPESQUISA() {
+    if (g_searching) {
+        return;
+    }
+    if (SearchWindow* w = searchWindow()) {
+        forms::releaseWindow(w);
+    }
+    if (mainWindowExists()) {
+        syncBrowse(area(kAgenda).recNo());
+    }
+}
+
+void WN_MOSTRACONSULTA() {
+    if (QWidget* open = forms::findWindow(kResultWindow)) {
+        bringToFront(open);
+        return;
+    }
+    QWidget* main = forms::findWindow(QStringLiteral("janelaagenda"));
+    const int width = (main ? main->width() : environment::LJANELA) - 50;
+    const int height = (main ? main->height() : environment::AJANELA) - 100;
+    QWidget* owner = forms::findWindow(kSearchWindow);
+    QPointer<ResultWindow> w = new ResultWindow(owner ? owner : main);
+    prepare(w, kResultWindow, QStringLiteral("Resultado da Pesquisa"), width, height);
+    buildResultWindow(w);
+    if (auto* browse = w->findChild<forms::DataBrowse*>(QStringLiteral("browseconsulta"))) {
+        browse->setValue(area(kAuxilia).recNo());
+        browse->setFocus();
+        browse->refresh();
+    }
+    centre(w);
+    w->exec();
+    if (w) {
+        forms::releaseWindow(w);
+    }
+    QCoreApplication::processEvents();
+}
+
+void WN_FECHACONSULTA() {
+    ResultWindow* w = resultWindow();
+    if (w == nullptr) {
+        return;
+    }
+    auto* browse = w->findChild<forms::DataBrowse*>(QStringLiteral("browseconsulta"));
+    store::WorkArea& auxilia = area(kAuxilia);
+    auxilia.goTo(browse ? browse->value() : 0);
+    const long long registro = auxilia.eof() ? 0 : auxilia.getN("registro");
+    area(kAgenda).goTo(static_cast<store::RecNo>(registro > 0 ? registro : 0));
+    forms::releaseWindow(w);
+}
+
+}  // namespace contacts

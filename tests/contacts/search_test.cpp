@@ -1,0 +1,488 @@
+// The contact search: the search window, the scan into "auxilia", the result window and the pick.
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+
+#include <map>
+#include <set>
+
+#include "contacts/contact_fields.h"
+#include "contacts/search.h"
+#include "contacts/search_scan.h"
+#include "contacts_support.h"
+#include "environment/table_layouts.h"
+#include "forms/text_box.h"
+
+namespace contacts_test {
+namespace {
+
+// Runs step on every new visible window of that name until the watch ends; a window the step leaves
+// open is closed after 10 s so that a failing test cannot hang.
+class Watch {
+public:
+    Watch(const QString& name, std::function<void(QWidget*)> step) : m_timer(new QTimer) {
+        QObject::connect(m_timer, &QTimer::timeout, [this, name, step] {
+            QWidget* w = openWindow(name);
+            if (w == nullptr || m_handled.count(w) != 0) {
+                return;
+            }
+            m_handled.insert(w);
+            ++m_seen;
+            QPointer<QWidget> guard = w;
+            step(w);
+            QTimer::singleShot(10000, [guard] {
+                if (guard && guard->isVisible()) {
+                    ADD_FAILURE() << "window " << guard->objectName().toStdString() << " left open";
+                    forms::releaseWindow(guard);
+                }
+            });
+        });
+        m_timer->start(10);
+    }
+    ~Watch() { delete m_timer; }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+    int seen() const { return m_seen; }
+
+private:
+    QTimer* m_timer;
+    std::set<QWidget*> m_handled;
+    int m_seen = 0;
+};
+
+enum class Start { Enter, AltP, Button };
+
+// What a search showed.
+struct Shown {
+    int resultWindows = 0;
+    QStringList listed;         // names on the result browse, top down
+    int highlightedRow = -1;    // on opening
+    bool progressVisible = false;
+    QString progress;           // the progress label while the result window is open
+    QString resultTitle;
+    QSize resultSize;
+    QStringList viewed;         // names shown by view windows opened afterwards
+};
+
+class SearchTest : public ContactsTest {
+protected:
+    void SetUp() override {
+        ContactsTest::SetUp();
+        const std::string path = m_dir.filePath(QStringLiteral("ag000001.TMP")).toStdString();
+        ASSERT_TRUE(store::createTable(path, environment::auxiliaFields(), true));
+        store::WorkArea* aux = store::workspace().use("auxilia", path, store::OpenMode::Exclusive);
+        ASSERT_NE(aux, nullptr);
+        ASSERT_TRUE(aux->lockFile());
+    }
+
+    store::WorkArea& auxilia() { return store::workspace().get("auxilia"); }
+
+    // Marks a contact deleted through another handle.
+    void deleteContact(store::RecNo recno) {
+        store::WorkArea area;
+        ASSERT_TRUE(area.open(m_table, store::OpenMode::Shared));
+        area.setIndex({m_index});
+        area.goTo(recno);
+        ASSERT_TRUE(area.lockRecord());
+        area.markDeleted();
+        area.commit();
+        area.unlock();
+    }
+
+    // The records of "auxilia" in record order: name (trimmed) and registro.
+    std::vector<std::pair<std::string, store::RecNo>> hits() {
+        std::vector<std::pair<std::string, store::RecNo>> out;
+        store::WorkArea& aux = auxilia();
+        for (aux.goTop(); !aux.eof(); aux.skip()) {
+            out.emplace_back(contacts::trimRight(aux.getC("un_nometel")),
+                             static_cast<store::RecNo>(aux.getN("registro")));
+        }
+        return out;
+    }
+
+    // Opens the search window, picks the kind (1..3) with the arrow keys, types text into txnomepe and
+    // starts the search; the result window is left with Esc and the view window with Esc.
+    Shown search(int kind, const QString& text, Start start = Start::Enter) {
+        Shown shown;
+        Watch result(QStringLiteral("janelaconsulta"), [&](QWidget* w) {
+            ++shown.resultWindows;
+            shown.resultTitle = w->windowTitle();
+            shown.resultSize = w->size();
+            auto* browse = child<forms::DataBrowse>(w, "browseconsulta");
+            for (int row = 0; row < browse->rowCount(); ++row) {
+                shown.listed << browse->cellText(row, 0).trimmed();
+            }
+            shown.highlightedRow = browse->highlightedRow();
+            if (QWidget* s = forms::findWindow(QStringLiteral("janelapesquisa"))) {
+                auto* progress = child<QLabel>(s, "lbnomepesq");
+                shown.progressVisible = progress->isVisible();
+                shown.progress = progress->text();
+            }
+            key(w, Qt::Key_Escape);
+        });
+        Watch view(QStringLiteral("janelaconscontato"), [&](QWidget* w) {
+            shown.viewed << child<QLabel>(w, "txnome")->text().trimmed();
+            key(w, Qt::Key_Escape);
+        });
+        whenWindow(QStringLiteral("janelapesquisa"), [&](QWidget* w) {
+            auto* kindBox = child<QComboBox>(w, "lbnomepe");
+            auto* textBox = child<forms::TextBox>(w, "txnomepe");
+            EXPECT_EQ(w->focusWidget(), textBox);
+            EXPECT_EQ(kindBox->currentText(), QStringLiteral("Contato"));
+            EXPECT_FALSE(child<QLabel>(w, "lbnomepesq")->isVisible());
+            activate(w);
+            kindBox->setFocus();
+            for (int i = 1; i < kind; ++i) {
+                QTest::keyClick(kindBox, Qt::Key_Down);
+            }
+            QTest::mouseClick(textBox, Qt::LeftButton);
+            type(textBox, text);
+            switch (start) {
+                case Start::Enter:
+                    QTest::keyClick(textBox, Qt::Key_Return);
+                    break;
+                case Start::AltP:
+                    altKey(w, 'p');
+                    break;
+                case Start::Button:
+                    QTest::mouseClick(child<QToolButton>(w, "botaolocaliza"), Qt::LeftButton);
+                    break;
+            }
+        });
+        contacts::WN_PESQUISATEL();
+        EXPECT_FALSE(forms::windowExists(QStringLiteral("janelapesquisa")));
+        return shown;
+    }
+};
+
+TEST_F(SearchTest, FindsByKindInNameOrderAndNeverFindsDeletedContacts) {
+    const store::RecNo mariana = addContact(QStringLiteral("MARIANA"), {{"un_teletel", QStringLiteral("(11) 3030-1111")}});
+    addContact(QStringLiteral("PEDRO"), {{"whatsapp", QStringLiteral("(11) 99123-0000")},
+                                         {"un_homepag", QStringLiteral("9123 RECADOS")},
+                                         {"un_ramatel", QStringLiteral("9123")}});
+    const store::RecNo carlos = addContact(QStringLiteral("CARLOS"), {{"un_teletel", QStringLiteral("(31) 3333-0001")},
+                                                                      {"un_ramatel", QStringLiteral("12")},
+                                                                      {"un_resetel", QStringLiteral("(31) 3444-0002")},
+                                                                      {"un_celutel", QStringLiteral("(31) 98888-0003")},
+                                                                      {"un_numefax", QStringLiteral("(31) 3555-0004")},
+                                                                      {"celutel3", QStringLiteral("(11) 99123-4567")}});
+    const store::RecNo ana = addContact(QStringLiteral("ANA MARIA"), {{"un_teletel", QStringLiteral("(11) 4004-0000")}});
+    const store::RecNo beatriz = addContact(QStringLiteral("BEATRIZ"), {{"un_teletel", QStringLiteral("(21) 5555-7777")},
+                                                                        {"un_resetel", QStringLiteral("(21) 5555-7788")}});
+    const store::RecNo jose = addContact(QStringLiteral("JOSE"), {{"un_amaitel", QStringLiteral("jose.silva@exemplo.com.br")}});
+    addContact(QStringLiteral("JOAO"), {{"un_amaitel", QStringLiteral("JOAO@EXEMPLO.COM")}});
+    const store::RecNo zulmira = addContact(QStringLiteral("ZULMIRA MARIA"), {{"un_celutel", QStringLiteral("(11) 99123-9999")},
+                                                                              {"un_amaitel", QStringLiteral("zulmira@exemplo.com")}});
+    deleteContact(zulmira);
+    showMainWindow();
+    const std::map<std::string, store::RecNo> recnos{
+        {"MARIANA", mariana}, {"CARLOS", carlos}, {"ANA MARIA", ana}, {"BEATRIZ", beatriz}, {"JOSE", jose}};
+
+    const QString none = QStringLiteral("Não há Contato que atenda a solicitação.");
+    struct Case {
+        const char* what;
+        int kind;
+        QString typed;
+        Start start;
+        QStringList found;  // empty: no result window
+        QString message;    // the one box shown, if any
+    };
+    const Case cases[] = {
+        {"a name matches anywhere, typed in lower case", 1, QStringLiteral("maria"), Start::Enter,
+         {QStringLiteral("ANA MARIA"), QStringLiteral("MARIANA")}, {}},
+        {"e-mail typed in capitals matches the lower-case address", 3, QStringLiteral("jose.silva"), Start::AltP,
+         {QStringLiteral("JOSE")}, {}},
+        {"an e-mail stored in capitals is not found", 3, QStringLiteral("joao@"), Start::Button, {}, none},
+        {"e-mail: capitals and deleted contacts left out", 3, QStringLiteral("exemplo"), Start::Enter,
+         {QStringLiteral("JOSE")}, {}},
+        {"third mobile, not WhatsApp, other phones or extension", 2, QStringLiteral("9123"), Start::Enter,
+         {QStringLiteral("CARLOS")}, {}},
+        {"office and home both matching: listed once", 2, QStringLiteral("5555"), Start::Enter,
+         {QStringLiteral("BEATRIZ")}, {}},
+        {"hits in name order", 2, QStringLiteral("(11)"), Start::Enter,
+         {QStringLiteral("ANA MARIA"), QStringLiteral("CARLOS"), QStringLiteral("MARIANA")}, {}},
+        {"blank text closes silently", 1, QStringLiteral("   "), Start::Enter, {}, {}},
+        {"no hit", 1, QStringLiteral("XYZ"), Start::Enter, {}, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        select(beatriz);
+        ASSERT_EQ(agenda().recNo(), beatriz);
+        forms::ScriptedMessageBoxes boxes;
+        const Shown shown = search(c.kind, c.typed, c.start);
+
+        // What landed in "auxilia": one record per hit, in name order, pointing at its contact.
+        std::vector<std::pair<std::string, store::RecNo>> expected;
+        for (const QString& name : c.found) {
+            expected.emplace_back(name.toStdString(), recnos.at(name.toStdString()));
+        }
+        EXPECT_EQ(hits(), expected);
+
+        if (c.found.isEmpty()) {
+            EXPECT_EQ(shown.resultWindows, 0);
+            EXPECT_TRUE(shown.viewed.isEmpty());
+        } else {
+            EXPECT_EQ(shown.resultWindows, 1);
+            EXPECT_EQ(shown.listed.join(", "), c.found.join(", "));
+            EXPECT_EQ(shown.highlightedRow, 0);
+            EXPECT_TRUE(shown.progressVisible);
+            EXPECT_EQ(shown.progress.trimmed(), c.found.back());
+            // The view window opens on the highlighted (first) hit.
+            EXPECT_EQ(shown.viewed.join(", "), c.found.front());
+        }
+        ASSERT_EQ(boxes.seen.size(), c.message.isEmpty() ? 0u : 1u);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(boxes.seen[0].text, c.message);
+            EXPECT_EQ(boxes.seen[0].title, QStringLiteral("Agenda"));
+        }
+        // Where the contacts browse is left: the pick, the first contact after no hit, unmoved after a
+        // blank text.
+        const store::RecNo expectedAt = !c.found.isEmpty()              ? recnos.at(c.found.front().toStdString())
+                                        : c.typed.trimmed().isEmpty() ? beatriz
+                                                                      : ana;
+        EXPECT_EQ(agenda().recNo(), expectedAt);
+        EXPECT_EQ(browseValue(), expectedAt);
+    }
+}
+
+TEST_F(SearchTest, HitsCopyTheContactsTelephonesAndTheResultWindowFollowsTheMainWindow) {
+    const store::RecNo carlos = addContact(QStringLiteral("CARLOS"), {{"un_teletel", QStringLiteral("(31) 3333-0001")},
+                                                                      {"un_ramatel", QStringLiteral("12")},
+                                                                      {"un_resetel", QStringLiteral("(31) 3444-0002")},
+                                                                      {"un_celutel", QStringLiteral("(31) 98888-0003")},
+                                                                      {"un_numefax", QStringLiteral("(31) 3555-0004")},
+                                                                      {"un_amaitel", QStringLiteral("c@x.com")}});
+    showMainWindow();
+    const Shown shown = search(1, QStringLiteral("carl"));
+    EXPECT_EQ(shown.resultTitle, QStringLiteral("Resultado da Pesquisa"));
+    EXPECT_EQ(shown.resultSize, QSize(900 - 50, 500 - 100));
+    store::WorkArea& aux = auxilia();
+    aux.goTop();
+    ASSERT_FALSE(aux.eof());
+    for (const char* field : {"un_nometel", "un_teletel", "un_ramatel", "un_resetel", "un_celutel", "un_numefax"}) {
+        EXPECT_EQ(aux.getC(field), stored(carlos, field)) << field;
+    }
+    EXPECT_EQ(aux.getN("registro"), static_cast<long long>(carlos));
+    EXPECT_EQ(aux.recCount(), 1u);
+}
+
+enum class ResultWayOut { Esc, AltR, Button, CloseBox, DoubleClick };
+
+class SearchResultWayOutTest : public SearchTest, public ::testing::WithParamInterface<ResultWayOut> {};
+
+TEST_P(SearchResultWayOutTest, EveryWayOutPicksTheHighlightedHitAndOpensItsView) {
+    addContact(QStringLiteral("ANA"));
+    const store::RecNo bia = addContact(QStringLiteral("BIA"));
+    const store::RecNo carla = addContact(QStringLiteral("CARLA"));
+    addContact(QStringLiteral("DORIS"));
+    showMainWindow();
+    forms::ScriptedMessageBoxes boxes;
+    QString viewed;
+    bool viewLocked = false;
+    whenWindow(QStringLiteral("janelaconsulta"), [&](QWidget* w) {
+        auto* browse = child<forms::DataBrowse>(w, "browseconsulta");
+        ASSERT_EQ(browse->rowCount(), 3);
+        switch (GetParam()) {
+            case ResultWayOut::Esc:
+                key(w, Qt::Key_Down);
+                key(w, Qt::Key_Escape);
+                break;
+            case ResultWayOut::AltR:
+                key(w, Qt::Key_Down);
+                altKey(w, 'r');
+                break;
+            case ResultWayOut::Button:
+                key(w, Qt::Key_Down);
+                QTest::mouseClick(child<QToolButton>(w, "botaosaida"), Qt::LeftButton);
+                break;
+            case ResultWayOut::CloseBox:
+                key(w, Qt::Key_Down);
+                w->close();
+                break;
+            case ResultWayOut::DoubleClick: {
+                const int y = 2 * browse->rowHeight() + browse->rowHeight() / 2;
+                QTest::mouseDClick(browse->viewport(), Qt::LeftButton, {}, QPoint(20, y));
+                break;
+            }
+        }
+    });
+    whenWindow(QStringLiteral("janelaconscontato"), [&](QWidget* w) {
+        viewed = child<QLabel>(w, "txnome")->text().trimmed();
+        viewLocked = !lockFree(agenda().recNo());
+        key(w, Qt::Key_Escape);
+    });
+    whenWindow(QStringLiteral("janelapesquisa"), [&](QWidget* w) {
+        type(child<forms::TextBox>(w, "txnomepe"), QStringLiteral("a"));
+        QTest::keyClick(child<forms::TextBox>(w, "txnomepe"), Qt::Key_Return);
+    });
+    contacts::WN_PESQUISATEL();
+    const bool third = GetParam() == ResultWayOut::DoubleClick;
+    EXPECT_EQ(viewed, third ? QStringLiteral("CARLA") : QStringLiteral("BIA"));
+    EXPECT_TRUE(viewLocked);
+    EXPECT_EQ(browseValue(), third ? carla : bia);
+    EXPECT_EQ(highlightedName(), viewed);
+    EXPECT_TRUE(boxes.seen.empty());
+    EXPECT_FALSE(forms::windowExists(QStringLiteral("janelaconsulta")));
+    // Closing again once the window is gone does nothing.
+    contacts::WN_FECHACONSULTA();
+    EXPECT_EQ(agenda().recNo(), third ? carla : bia);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SearchResultWayOutTest,
+                         ::testing::Values(ResultWayOut::Esc, ResultWayOut::AltR, ResultWayOut::Button,
+                                           ResultWayOut::CloseBox, ResultWayOut::DoubleClick));
+
+enum class SearchWayOut { Esc, AltR, Button, CloseBox };
+
+class SearchWindowWayOutTest : public SearchTest, public ::testing::WithParamInterface<SearchWayOut> {};
+
+TEST_P(SearchWindowWayOutTest, LeavingWithoutSearchingKeepsTheTablesWhereTheyWere) {
+    addContact(QStringLiteral("ANA"));
+    const store::RecNo bia = addContact(QStringLiteral("BIA"));
+    addContact(QStringLiteral("CARLA"));
+    // A hit of an earlier search.
+    ASSERT_TRUE(auxilia().append());
+    auxilia().putC("un_nometel", "ANTIGO");
+    auxilia().commit();
+    showMainWindow();
+    select(bia);
+    forms::ScriptedMessageBoxes boxes;
+    whenWindow(QStringLiteral("janelapesquisa"), [&](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Pesquisa Contato"));
+        EXPECT_EQ(w->size(), QSize(500, 200));
+        type(child<forms::TextBox>(w, "txnomepe"), QStringLiteral("a"));
+        switch (GetParam()) {
+            case SearchWayOut::Esc:
+                key(w, Qt::Key_Escape);
+                break;
+            case SearchWayOut::AltR:
+                altKey(w, 'r');
+                break;
+            case SearchWayOut::Button:
+                QTest::mouseClick(child<QToolButton>(w, "botaosaida"), Qt::LeftButton);
+                break;
+            case SearchWayOut::CloseBox:
+                w->close();
+                break;
+        }
+    });
+    Watch result(QStringLiteral("janelaconsulta"), [](QWidget* w) { key(w, Qt::Key_Escape); });
+    contacts::WN_PESQUISATEL();
+    EXPECT_EQ(result.seen(), 0);
+    EXPECT_FALSE(forms::windowExists(QStringLiteral("janelapesquisa")));
+    EXPECT_EQ(hits(), (std::vector<std::pair<std::string, store::RecNo>>{{"ANTIGO", 0}}));
+    EXPECT_EQ(agenda().recNo(), bia);
+    EXPECT_EQ(browseValue(), bia);
+    EXPECT_TRUE(boxes.seen.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SearchWindowWayOutTest,
+                         ::testing::Values(SearchWayOut::Esc, SearchWayOut::AltR, SearchWayOut::Button,
+                                           SearchWayOut::CloseBox));
+
+TEST_F(SearchTest, RequestsToCloseOrSearchAgainDuringAScanWaitForItsEnd) {
+    for (int i = 0; i < 40; ++i) {
+        addContact(QStringLiteral("CONTATO %1").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    showMainWindow();
+    forms::ScriptedMessageBoxes boxes;
+    bool stillOpen = false;
+    int listed = 0;
+    Watch result(QStringLiteral("janelaconsulta"), [&](QWidget* w) {
+        listed = child<forms::DataBrowse>(w, "browseconsulta")->rowCount();
+        key(w, Qt::Key_Escape);
+    });
+    Watch view(QStringLiteral("janelaconscontato"), [](QWidget* w) { key(w, Qt::Key_Escape); });
+    whenWindow(QStringLiteral("janelapesquisa"), [&](QWidget* w) {
+        auto* text = child<forms::TextBox>(w, "txnomepe");
+        type(text, QStringLiteral("contato"));
+        // Runs at the first moment the search lets window messages through.
+        QTimer::singleShot(0, w, [w, text, &stillOpen] {
+            w->close();
+            QTest::mouseClick(child<QToolButton>(w, "botaosaida"), Qt::LeftButton);
+            contacts::FECHAPESQUISA();
+            QTest::keyClick(text, Qt::Key_Return);
+            stillOpen = forms::windowExists(QStringLiteral("janelapesquisa"));
+        });
+        QTest::keyClick(text, Qt::Key_Return);
+    });
+    contacts::WN_PESQUISATEL();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(result.seen(), 1);
+    EXPECT_GT(listed, 0);
+    EXPECT_EQ(hits().size(), 40u);
+    EXPECT_TRUE(boxes.seen.empty());
+    EXPECT_FALSE(forms::windowExists(QStringLiteral("janelapesquisa")));
+}
+
+// The scan reads the file in blocks beside a shared work area and record by record through an
+// exclusive one: both give the hits in the index's order, equal names by record number.
+TEST_F(SearchTest, ScanGivesTheIndexOrderWhicheverWayTheTableIsRead) {
+    const std::vector<QString> names{QStringLiteral("ANA LUIZA"), QStringLiteral("ANA"),       QStringLiteral("ÁLVARO"),
+                                     QStringLiteral("ANA"),       QStringLiteral("BRUNA"),     QStringLiteral("ANA"),
+                                     QStringLiteral("ÁGATA"),     QStringLiteral("JOANA"),     QStringLiteral("OTTO")};
+    std::vector<store::RecNo> recnos;
+    for (const QString& name : names) {
+        recnos.push_back(addContact(name, {{"un_celutel", QStringLiteral("(11) 90000-0000")}}));
+    }
+    deleteContact(recnos[3]);  // the second ANA
+    std::vector<std::string> indexOrder;
+    for (const std::string& n : namesInOrder()) {
+        if (n != "OTTO") {
+            indexOrder.push_back(n);
+        }
+    }
+
+    const auto scan = [&](store::WorkArea& area, contacts::SearchKind kind, std::string_view text) {
+        auxilia().zap();
+        std::vector<std::string> seen;
+        const long count = contacts::scanContacts(area, auxilia(), kind, text, [&](const std::string& name) {
+            seen.push_back(contacts::trimRight(name));
+        });
+        EXPECT_EQ(count, static_cast<long>(seen.size()));
+        std::vector<std::string> stored;
+        std::vector<store::RecNo> registros;
+        for (const auto& [name, registro] : hits()) {
+            stored.push_back(name);
+            registros.push_back(registro);
+        }
+        EXPECT_EQ(seen, stored);
+        return std::make_pair(stored, registros);
+    };
+
+    const auto shared = scan(agenda(), contacts::SearchKind::Contato, "A");
+    EXPECT_EQ(shared.first, indexOrder);
+    // Equal names by record number; the deleted one left out.
+    std::vector<store::RecNo> anas;
+    for (std::size_t i = 0; i < shared.first.size(); ++i) {
+        if (shared.first[i] == "ANA") {
+            anas.push_back(shared.second[i]);
+        }
+    }
+    EXPECT_EQ(anas, (std::vector<store::RecNo>{recnos[1], recnos[5]}));
+    const auto phones = scan(agenda(), contacts::SearchKind::Telefone, "90000");
+    EXPECT_EQ(phones.first.size(), names.size() - 1);
+
+    store::workspace().close("agenda");
+    store::WorkArea exclusive;
+    ASSERT_TRUE(exclusive.open(m_table, store::OpenMode::Exclusive));
+    exclusive.setIndex({m_index});
+    exclusive.setOrder(1);
+    EXPECT_EQ(scan(exclusive, contacts::SearchKind::Contato, "A"), shared);
+    EXPECT_EQ(scan(exclusive, contacts::SearchKind::Telefone, "90000"), phones);
+}
+
+TEST_F(SearchTest, RoutinesWithoutTheirWindowsDoNothing) {
+    addContact(QStringLiteral("ANA"));
+    ASSERT_TRUE(auxilia().append());
+    auxilia().commit();
+    forms::ScriptedMessageBoxes boxes;
+    contacts::WN_EFETUAPESQUISA();
+    contacts::FECHAPESQUISA();
+    contacts::WN_FECHACONSULTA();
+    EXPECT_EQ(auxilia().recCount(), 1u);
+    EXPECT_TRUE(boxes.seen.empty());
+}
+
+}  // namespace
+}  // namespace contacts_test
