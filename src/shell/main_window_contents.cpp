@@ -16,6 +16,7 @@
 #include "forms/work_area_source.h"
 #include "shell/animation_box.h"
 #include "shell/main_window.h"
+#include "shell/snapshot_hook.h"
 #include "store/workspace.h"
 
 namespace shell {
@@ -198,6 +199,8 @@ void buildMainWindowContents(QMainWindow& window) {
     auto* animation = new AnimationBox(QStringLiteral("DORIXAVI"), 1000, client);
     animation->setObjectName(QStringLiteral("avibarra"));
     animation->setGeometry(w - 150, t + 3, 148, b + 10);
+
+    installSnapshotHook(window);
 }
 
 void selectContactsBrowse(QMainWindow& window) {
