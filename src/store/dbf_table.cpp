@@ -236,6 +236,15 @@ void DbfTable::read(RecNo recno, char* record) {
     m_file.readExact(at, record, m_recordLength);
 }
 
+void DbfTable::prefetch(RecNo recno) {
+    if (recno == 0 || recno > m_count) return;
+    const std::uint64_t at = m_headerLength + std::uint64_t{recno - 1} * m_recordLength;
+    if (at + m_recordLength > m_fileSize) return;
+    if (const char* map = m_file.mapped(m_fileSize)) {
+        for (std::uint64_t b = 0; b < m_recordLength; b += 64) __builtin_prefetch(map + at + b);
+    }
+}
+
 void DbfTable::write(RecNo recno, const char* record) {
     m_file.write(m_headerLength + std::uint64_t{recno - 1} * m_recordLength, record, m_recordLength);
 }

@@ -32,6 +32,7 @@ public:
     RecNo refreshCount();
 
     void read(RecNo recno, char* record);  // recno 1..count
+    void prefetch(RecNo recno);            // hints that the record will be read soon
     void write(RecNo recno, const char* record);
     // Writes record `recno` (= count + 1) and the end-of-file mark, then the header's count and date.
     void appendAt(RecNo recno, const char* record);

@@ -378,6 +378,15 @@ void NtxIndex::setFromTop(Cursor& c) {
     c.version = m_version;
 }
 
+RecNo NtxIndex::peek(const Cursor& c, int ahead) const {
+    if (!c.valid || c.version != m_version || c.path.empty()) return 0;
+    const Step t = c.path.back();
+    const CacheSlot& slot = m_cache[(t.page / kPageSize) & (m_cache.size() - 1)];
+    if (slot.epoch != m_epoch || !slot.page || slot.page->offset != t.page || !slot.page->leaf) return 0;
+    const int i = t.index + ahead;
+    return i < slot.page->n ? slot.page->recno(i) : 0;
+}
+
 bool NtxIndex::first(Cursor& c) {
     Guard g(*this, false);
     c.path.clear();

@@ -57,6 +57,8 @@ public:
     // The item (key, recno); when it is not there, the cursor lands on the next item and gives false.
     bool locate(Cursor& c, std::string_view key, RecNo recno);
     bool fresh(const Cursor& c) const { return c.valid && c.version == m_version; }
+    // Record number of the item `ahead` places after the cursor in its page, 0 when not at hand.
+    RecNo peek(const Cursor& c, int ahead) const;
 
     double position(Cursor& c);
     bool goPosition(Cursor& c, double position);

@@ -81,6 +81,7 @@ struct WorkArea::Impl {
 
     // The record the cursor stands on; another workstation may have appended it just now.
     void loadFromCursor() {
+        if (NtxIndex* ix = active()) table.prefetch(ix->peek(cursor, 6));  // a walk reads it next
         RecNo r = cursor.recno;
         if (r > table.count()) table.refreshCount();
         if (r == 0 || r > table.count())
@@ -363,7 +364,12 @@ bool WorkArea::open(const std::string& path, OpenMode mode, const std::string& a
         d.names.push_back(k);
     }
     d.wrote = false;
-    d.goTop();
+    try {
+        d.goTop();
+    } catch (...) {
+        d.table.close();
+        throw;
+    }
     return true;
 }
 
