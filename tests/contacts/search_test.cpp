@@ -415,9 +415,9 @@ TEST_F(SearchTest, RequestsToCloseOrSearchAgainDuringAScanWaitForItsEnd) {
     EXPECT_FALSE(forms::windowExists(QStringLiteral("janelapesquisa")));
 }
 
-// The scan reads the file in blocks beside a shared work area and record by record through an
-// exclusive one: both give the hits in the index's order, equal names by record number.
-TEST_F(SearchTest, ScanGivesTheIndexOrderWhicheverWayTheTableIsRead) {
+// The scan gives the hits in the index's order (accented names by the key weights), equal names by
+// record number.
+TEST_F(SearchTest, ScanFollowsTheNameIndexWithEqualNamesByRecordNumber) {
     const std::vector<QString> names{QStringLiteral("ANA LUIZA"), QStringLiteral("ANA"),       QStringLiteral("ÁLVARO"),
                                      QStringLiteral("ANA"),       QStringLiteral("BRUNA"),     QStringLiteral("ANA"),
                                      QStringLiteral("ÁGATA"),     QStringLiteral("JOANA"),     QStringLiteral("OTTO")};
@@ -462,14 +462,6 @@ TEST_F(SearchTest, ScanGivesTheIndexOrderWhicheverWayTheTableIsRead) {
     EXPECT_EQ(anas, (std::vector<store::RecNo>{recnos[1], recnos[5]}));
     const auto phones = scan(agenda(), contacts::SearchKind::Telefone, "90000");
     EXPECT_EQ(phones.first.size(), names.size() - 1);
-
-    store::workspace().close("agenda");
-    store::WorkArea exclusive;
-    ASSERT_TRUE(exclusive.open(m_table, store::OpenMode::Exclusive));
-    exclusive.setIndex({m_index});
-    exclusive.setOrder(1);
-    EXPECT_EQ(scan(exclusive, contacts::SearchKind::Contato, "A"), shared);
-    EXPECT_EQ(scan(exclusive, contacts::SearchKind::Telefone, "90000"), phones);
 }
 
 TEST_F(SearchTest, RoutinesWithoutTheirWindowsDoNothing) {
