@@ -414,6 +414,15 @@ TEST_F(TablesTest, TableHeldExclusivelyElsewhereStopsTheOpeningAndLeavesNoTempor
     }
 }
 
+TEST_F(TablesTest, UnrecoverableErrorAfterTheTemporaryTableErasesIt) {
+    environment::CRIA_ARQ();
+    QDir().mkpath(data("recado1.NTX"));  // present, so used, but not an index file
+    EXPECT_THROW(environment::ABRE_ARQ(), store::StoreError);
+    EXPECT_TRUE(m_boxes.seen.empty());
+    EXPECT_TRUE(environment::W_ARQUIV1.isEmpty());
+    EXPECT_TRUE(temporaryFiles().isEmpty()) << temporaryFiles().join(", ").toStdString();
+}
+
 TEST_F(TablesTest, TemporaryNameTakenMeanwhileGivesTheNextOne) {
     environment::CRIA_ARQ();
     // Another file appears under the name chosen, between the choice and the creation.
