@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include "contacts/cep_fill.h"
 #include "contacts/contact_fields.h"
 #include "contacts/contact_save.h"
 #include "contacts/main_browse.h"
@@ -147,6 +148,8 @@ void buildEditor(ContactEditorWindow* w) {
     QObject::connect(cepButton, &QPushButton::clicked, w, [] {
         if (postalCodeAction()) {
             postalCodeAction()();
+        } else {
+            WN_PESQUISACEP();
         }
     });
 

@@ -20,7 +20,7 @@ int contactEditorMode();
 // Releases the editor window (after a mode 2 save).
 void releaseContactEditor();
 
-// Action of the "Busca Cep" button; does nothing until one is set.
+// Replaces the "Busca Cep" button's action (WN_PESQUISACEP); an empty one restores it.
 void setPostalCodeAction(std::function<void()> action);
 
 }  // namespace contacts

@@ -54,7 +54,6 @@ protected:
     void SetUp() override {
         ContactsTest::SetUp();
         environment::VETORCEP.clear();
-        contacts::setPostalCodeAction(contacts::WN_PESQUISACEP);
     }
     void TearDown() override {
         environment::VETORCEP.clear();
