@@ -39,8 +39,7 @@ void WN_BUSCAAGENDA() {
 
     const std::string today = platform::clock().today().toString(QStringLiteral("yyyyMMdd")).toStdString();
     int open = 0;
-    bool found = agendar.seek(today);
-    if (found) {
+    if (agendar.seek(today)) {
         while (!agendar.eof() && agendar.getD("data") == today) {
             if (agendar.getN("situacao") == 1) {
                 ++open;
