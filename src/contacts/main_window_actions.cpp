@@ -3,6 +3,7 @@
 #include "contacts/contact_delete.h"
 #include "contacts/contact_editor.h"
 #include "contacts/contact_view.h"
+#include "contacts/search.h"
 #include "shell/main_window_contents.h"
 
 namespace contacts {
@@ -13,6 +14,7 @@ void plugMainWindowActions() {
     actions.alteraContato = [] { WN_EDITACONTATO(2); };
     actions.consultaContato = [] { WN_CONSULTACONTATO(); };
     actions.excluiContato = [] { WN_EXCLUITEL(); };
+    actions.pesquisaContato = [] { WN_PESQUISATEL(); };
 }
 
 }  // namespace contacts

@@ -2,8 +2,8 @@
 
 namespace contacts {
 
-// Puts the contacts routines behind the main window's "&Novo", "&Altera", "&Consulta" and "&Exclui"
-// buttons and the contacts browse's Enter and double-click.
+// Puts the contacts routines behind the main window's "&Novo", "&Altera", "&Consulta", "&Exclui" and
+// "&Pesquisa" buttons and the contacts browse's Enter and double-click.
 void plugMainWindowActions();
 
 }  // namespace contacts

@@ -8,10 +8,12 @@
 
 #include "contacts/contact_fields.h"
 #include "contacts/search.h"
+#include "contacts/main_window_actions.h"
 #include "contacts/search_scan.h"
 #include "contacts_support.h"
 #include "environment/table_layouts.h"
 #include "forms/text_box.h"
+#include "shell/main_window_contents.h"
 
 namespace contacts_test {
 namespace {
@@ -462,6 +464,19 @@ TEST_F(SearchTest, ScanFollowsTheNameIndexWithEqualNamesByRecordNumber) {
     EXPECT_EQ(anas, (std::vector<store::RecNo>{recnos[1], recnos[5]}));
     const auto phones = scan(agenda(), contacts::SearchKind::Telefone, "90000");
     EXPECT_EQ(phones.first.size(), names.size() - 1);
+}
+
+TEST_F(SearchTest, TheMainWindowsPesquisaButtonOpensTheSearchWindow) {
+    showMainWindow();
+    contacts::plugMainWindowActions();
+    bool opened = false;
+    whenWindow(QStringLiteral("janelapesquisa"), [&](QWidget* w) {
+        opened = true;
+        key(w, Qt::Key_Escape);
+    });
+    shell::mainWindowActions().pesquisaContato();
+    EXPECT_TRUE(opened);
+    shell::mainWindowActions() = {};
 }
 
 TEST_F(SearchTest, RoutinesWithoutTheirWindowsDoNothing) {
