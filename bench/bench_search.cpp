@@ -34,7 +34,7 @@ std::string digits(unsigned long value, int width) {
 // A data folder with agenda.DBF of n contacts (names in scrambled order), its name index and a search
 // table; removed at exit.
 class Tables {
-public:
+  public:
     explicit Tables(long n) {
         char pattern[] = "/tmp/korvine_bench_search_XXXXXX";
         m_dir = mkdtemp(pattern);
@@ -48,10 +48,14 @@ public:
                 const auto scrambled = static_cast<unsigned long>((i * 7919L + 13) % n);
                 area.append();
                 area.putC("un_nometel", "CONTATO " + digits(scrambled, 8) + " DA SILVA");
-                area.putC("un_teletel", "(11) 3" + digits(scrambled % 1000, 3) + "-" + digits(scrambled % 10000, 4));
-                area.putC("un_resetel", "(11) 2" + digits(scrambled % 1000, 3) + "-" + digits(scrambled % 7000, 4));
-                area.putC("un_celutel", "(11) 9" + digits(scrambled % 10000, 4) + "-" + digits(scrambled % 9000, 4));
-                area.putC("celutel2", "(21) 9" + digits(scrambled % 8000, 4) + "-" + digits(scrambled % 10000, 4));
+                area.putC("un_teletel",
+                          "(11) 3" + digits(scrambled % 1000, 3) + "-" + digits(scrambled % 10000, 4));
+                area.putC("un_resetel",
+                          "(11) 2" + digits(scrambled % 1000, 3) + "-" + digits(scrambled % 7000, 4));
+                area.putC("un_celutel",
+                          "(11) 9" + digits(scrambled % 10000, 4) + "-" + digits(scrambled % 9000, 4));
+                area.putC("celutel2",
+                          "(21) 9" + digits(scrambled % 8000, 4) + "-" + digits(scrambled % 10000, 4));
                 area.putC("un_numefax", "(11) 3" + digits(scrambled % 900, 3) + "-0000");
                 area.putC("un_amaitel", "contato" + digits(scrambled, 8) + "@exemplo.com.br");
                 if (i % (n / kPlanted) == n / (2 * kPlanted)) {
@@ -83,7 +87,7 @@ public:
     store::WorkArea& agenda() { return m_agenda; }
     store::WorkArea& auxilia() { return m_auxilia; }
 
-private:
+  private:
     std::string m_dir;
     store::WorkArea m_agenda;
     store::WorkArea m_auxilia;
@@ -106,9 +110,8 @@ void search(benchmark::State& state, contacts::SearchKind kind, const std::strin
     for (auto _ : state) {
         t.auxilia().zap();
         t.auxilia().commit();
-        hits = contacts::scanContacts(t.agenda(), t.auxilia(), kind, text, [](const std::string& name) {
-            benchmark::DoNotOptimize(name.data());
-        });
+        hits = contacts::scanContacts(t.agenda(), t.auxilia(), kind, text,
+                                      [](const std::string& name) { benchmark::DoNotOptimize(name.data()); });
     }
     state.counters["contacts"] = static_cast<double>(n);
     state.counters["hits"] = static_cast<double>(hits);
@@ -159,7 +162,8 @@ int main(int argc, char** argv) {
         {"BM_SearchEMail", contacts::SearchKind::EMail, "@achado"},
     };
     for (const auto& k : kinds) {
-        auto* b = benchmark::RegisterBenchmark(k.name, [k](benchmark::State& state) { search(state, k.kind, k.text); });
+        auto* b = benchmark::RegisterBenchmark(
+            k.name, [k](benchmark::State& state) { search(state, k.kind, k.text); });
         for (const long n : sizes) {
             b->Arg(n);
         }

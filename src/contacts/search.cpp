@@ -39,10 +39,10 @@ constexpr int kButtonHeight = 45;
 bool g_searching = false;
 
 class SearchWindow : public QDialog {
-public:
+  public:
     using QDialog::QDialog;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         FECHAPESQUISA();
@@ -51,10 +51,10 @@ protected:
 };
 
 class ResultWindow : public QDialog {
-public:
+  public:
     using QDialog::QDialog;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         WN_FECHACONSULTA();
@@ -76,7 +76,7 @@ store::WorkArea& area(std::string_view alias) {
 
 // The search table as the result browse's rows.
 class AuxiliaRows : public forms::RowSource {
-public:
+  public:
     void goTop() override { aux().goTop(); }
     void goBottom() override { aux().goBottom(); }
     void goTo(store::RecNo recno) override { aux().goTo(recno); }
@@ -91,7 +91,7 @@ public:
     double relativePosition() override { return aux().relativePosition(); }
     void goRelative(double position) override { aux().goRelative(position); }
 
-private:
+  private:
     static store::WorkArea& aux() { return area(kAuxilia); }
 };
 
@@ -181,7 +181,8 @@ void buildSearchWindow(QDialog* w) {
     forms::ToolBar* bar = addToolBar(w, "barrapesquisa");
     addToolButton(bar, "botaolocaliza", QStringLiteral("&Pesquisa"), QStringLiteral(":/BMPPESQ"),
                   WN_EFETUAPESQUISA);
-    addToolButton(bar, "botaosaida", QStringLiteral("&Retorna"), QStringLiteral(":/BMPRETORNA"), FECHAPESQUISA);
+    addToolButton(bar, "botaosaida", QStringLiteral("&Retorna"), QStringLiteral(":/BMPRETORNA"),
+                  FECHAPESQUISA);
     bar->setGeometry(0, w->height() - bar->height(), w->width(), bar->height());
 
     addEscape(w, FECHAPESQUISA);

@@ -28,7 +28,7 @@ const std::vector<std::string_view>& fieldsOf(SearchKind kind) {
 
 // Fields copied into the search table.
 constexpr std::array<std::string_view, 6> kCopied{"un_nometel", "un_teletel", "un_ramatel",
-                                                   "un_resetel", "un_celutel", "un_numefax"};
+                                                  "un_resetel", "un_celutel", "un_numefax"};
 
 bool matches(const store::WorkArea& agenda, const std::vector<int>& tested, std::string_view text) {
     for (const int index : tested) {

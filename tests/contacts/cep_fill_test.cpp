@@ -23,7 +23,7 @@ const char* const kAddressBoxes[] = {"txendereco", "txbairro", "txcidade", "txes
 
 // A service whose answer the test sets before each lookup.
 class Service {
-public:
+  public:
     Service() : m_server([this](Connection& c) { c.send(TestHttpServer::withLength(body())); }) {}
     void answer(std::string body) {
         const std::lock_guard lock(m_mutex);
@@ -39,7 +39,7 @@ public:
         return lines;
     }
 
-private:
+  private:
     std::string body() {
         const std::lock_guard lock(m_mutex);
         return m_body;
@@ -50,7 +50,7 @@ private:
 };
 
 class CepFillTest : public ContactsTest {
-protected:
+  protected:
     void SetUp() override {
         ContactsTest::SetUp();
         environment::VETORCEP.clear();
@@ -68,7 +68,9 @@ protected:
         }
         return texts;
     }
-    static void pressBuscaCep(QWidget* w) { QTest::mouseClick(child<QPushButton>(w, "btpesqcep"), Qt::LeftButton); }
+    static void pressBuscaCep(QWidget* w) {
+        QTest::mouseClick(child<QPushButton>(w, "btpesqcep"), Qt::LeftButton);
+    }
 };
 
 TEST_F(CepFillTest, FillsTheFiveBoxesOnlyWhenTheLookupSucceeds) {
@@ -87,25 +89,40 @@ TEST_F(CepFillTest, FillsTheFiveBoxesOnlyWhenTheLookupSucceeds) {
         QStringList after;        // empty: the boxes keep what was typed
     };
     const Case cases[] = {
-        {"blanks at both ends and the dash removed; mixed case and accents in capitals", QStringLiteral(" 01001-000 "),
+        {"blanks at both ends and the dash removed; mixed case and accents in capitals",
+         QStringLiteral(" 01001-000 "),
          "cep:01001-000|logradouro:Praça da Sé|complemento:lado ímpar|bairro:Sé|localidade:São Paulo|uf:sp|"
          "ibge:3550308",
-         false, "GET /ws/01001000/piped/ HTTP/1.1",
-         {QStringLiteral("PRAÇA DA SÉ"), QStringLiteral("SÉ"), QStringLiteral("SÃO PAULO"), QStringLiteral("SP"),
-          QStringLiteral("LADO ÍMPAR")}},
-        {"no complement empties its box; the boxes' lengths do not cut", QStringLiteral("20-040-020"),
-         "cep:20040-020|logradouro:" + longStreet + "|complemento:|bairro:Centro|localidade:Rio de Janeiro|uf:RJ|ibge:1",
-         false, "GET /ws/20040020/piped/ HTTP/1.1",
-         {QString::fromStdString(std::string(60, 'R')), QStringLiteral("CENTRO"), QStringLiteral("RIO DE JANEIRO"),
-          QStringLiteral("RJ"), QString()}},
-        {"blanks inside the code are passed on", QStringLiteral("01001 000"),
-         "cep:1|logradouro:Rua A|complemento:|bairro:B|localidade:C|uf:SP|ibge:1", false,
+         false,
+         "GET /ws/01001000/piped/ HTTP/1.1",
+         {QStringLiteral("PRAÇA DA SÉ"), QStringLiteral("SÉ"), QStringLiteral("SÃO PAULO"),
+          QStringLiteral("SP"), QStringLiteral("LADO ÍMPAR")}},
+        {"no complement empties its box; the boxes' lengths do not cut",
+         QStringLiteral("20-040-020"),
+         "cep:20040-020|logradouro:" + longStreet +
+             "|complemento:|bairro:Centro|localidade:Rio de Janeiro|uf:RJ|ibge:1",
+         false,
+         "GET /ws/20040020/piped/ HTTP/1.1",
+         {QString::fromStdString(std::string(60, 'R')), QStringLiteral("CENTRO"),
+          QStringLiteral("RIO DE JANEIRO"), QStringLiteral("RJ"), QString()}},
+        {"blanks inside the code are passed on",
+         QStringLiteral("01001 000"),
+         "cep:1|logradouro:Rua A|complemento:|bairro:B|localidade:C|uf:SP|ibge:1",
+         false,
          "GET /ws/01001%20000/piped/ HTTP/1.1",
-         {QStringLiteral("RUA A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("SP"), QString()}},
-        {"an answer of six tokens", QStringLiteral("99999-999"),
-         "cep:99999-999|logradouro:X|complemento:|bairro:Y|localidade:Z|uf:SP", false,
-         "GET /ws/99999999/piped/ HTTP/1.1", {}},
-        {"an empty code is asked as it is", QString(), "<html>Bad Request</html>", false, "GET /ws//piped/ HTTP/1.1",
+         {QStringLiteral("RUA A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("SP"),
+          QString()}},
+        {"an answer of six tokens",
+         QStringLiteral("99999-999"),
+         "cep:99999-999|logradouro:X|complemento:|bairro:Y|localidade:Z|uf:SP",
+         false,
+         "GET /ws/99999999/piped/ HTTP/1.1",
+         {}},
+        {"an empty code is asked as it is",
+         QString(),
+         "<html>Bad Request</html>",
+         false,
+         "GET /ws//piped/ HTTP/1.1",
          {}},
         {"the service refuses the connection", QStringLiteral("01001-000"), "", true, "", {}},
     };
@@ -115,7 +132,8 @@ TEST_F(CepFillTest, FillsTheFiveBoxesOnlyWhenTheLookupSucceeds) {
     whenWindow(QStringLiteral("janelaedcontato"), [&](QWidget* w) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            const std::optional<ScopedCepHost> host(std::in_place, c.refused ? refusing.host() : service.host());
+            const std::optional<ScopedCepHost> host(std::in_place,
+                                                    c.refused ? refusing.host() : service.host());
             service.answer(c.body);
             for (int i = 0; i < 5; ++i) {
                 retype(box(w, kAddressBoxes[i]), typedBefore[i]);
@@ -148,8 +166,9 @@ TEST_F(CepFillTest, FillsTheFiveBoxesOnlyWhenTheLookupSucceeds) {
 TEST_F(CepFillTest, AFillIsStoredOnlyByGrava) {
     Service service;
     const ScopedCepHost host(service.host());
-    service.answer("cep:1|logradouro:Avenida Paulista|complemento:até 610 - lado par|bairro:Bela Vista|"
-                   "localidade:São Paulo|uf:SP|ibge:3550308");
+    service.answer(
+        "cep:1|logradouro:Avenida Paulista|complemento:até 610 - lado par|bairro:Bela Vista|"
+        "localidade:São Paulo|uf:SP|ibge:3550308");
     forms::ScriptedMessageBoxes boxes;
     showMainWindow();
     // Cancelled after a fill: nothing stored.
@@ -189,8 +208,8 @@ TEST_F(CepFillTest, AFillIsStoredOnlyByGrava) {
 TEST_F(CepFillTest, NothingHappensWithoutTheEditor) {
     Service service;
     const ScopedCepHost host(service.host());
-    environment::VETORCEP = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
-                             QStringLiteral("E")};
+    environment::VETORCEP = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                             QStringLiteral("D"), QStringLiteral("E")};
     contacts::WN_PESQUISACEP();
     EXPECT_TRUE(service.requestLines().empty());
     EXPECT_EQ(environment::VETORCEP.size(), 5);

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "contacts/contact_fields.h"
-#include "contacts/search.h"
 #include "contacts/main_window_actions.h"
+#include "contacts/search.h"
 #include "contacts/search_scan.h"
 #include "contacts_support.h"
 #include "environment/table_layouts.h"
@@ -21,7 +21,7 @@ namespace {
 // Runs step on every new visible window of that name until the watch ends; a window the step leaves
 // open is closed after 10 s so that a failing test cannot hang.
 class Watch {
-public:
+  public:
     Watch(const QString& name, std::function<void(QWidget*)> step) : m_timer(new QTimer) {
         QObject::connect(m_timer, &QTimer::timeout, [this, name, step] {
             QWidget* w = openWindow(name);
@@ -46,7 +46,7 @@ public:
     Watch& operator=(const Watch&) = delete;
     int seen() const { return m_seen; }
 
-private:
+  private:
     QTimer* m_timer;
     std::set<QWidget*> m_handled;
     int m_seen = 0;
@@ -57,17 +57,17 @@ enum class Start { Enter, AltP, Button };
 // What a search showed.
 struct Shown {
     int resultWindows = 0;
-    QStringList listed;         // names on the result browse, top down
-    int highlightedRow = -1;    // on opening
+    QStringList listed;       // names on the result browse, top down
+    int highlightedRow = -1;  // on opening
     bool progressVisible = false;
-    QString progress;           // the progress label while the result window is open
+    QString progress;  // the progress label while the result window is open
     QString resultTitle;
     QSize resultSize;
-    QStringList viewed;         // names shown by view windows opened afterwards
+    QStringList viewed;  // names shown by view windows opened afterwards
 };
 
 class SearchTest : public ContactsTest {
-protected:
+  protected:
     void SetUp() override {
         ContactsTest::SetUp();
         const std::string path = m_dir.filePath(QStringLiteral("ag000001.TMP")).toStdString();
@@ -158,23 +158,29 @@ protected:
 };
 
 TEST_F(SearchTest, FindsByKindInNameOrderAndNeverFindsDeletedContacts) {
-    const store::RecNo mariana = addContact(QStringLiteral("MARIANA"), {{"un_teletel", QStringLiteral("(11) 3030-1111")}});
+    const store::RecNo mariana =
+        addContact(QStringLiteral("MARIANA"), {{"un_teletel", QStringLiteral("(11) 3030-1111")}});
     addContact(QStringLiteral("PEDRO"), {{"whatsapp", QStringLiteral("(11) 99123-0000")},
                                          {"un_homepag", QStringLiteral("9123 RECADOS")},
                                          {"un_ramatel", QStringLiteral("9123")}});
-    const store::RecNo carlos = addContact(QStringLiteral("CARLOS"), {{"un_teletel", QStringLiteral("(31) 3333-0001")},
-                                                                      {"un_ramatel", QStringLiteral("12")},
-                                                                      {"un_resetel", QStringLiteral("(31) 3444-0002")},
-                                                                      {"un_celutel", QStringLiteral("(31) 98888-0003")},
-                                                                      {"un_numefax", QStringLiteral("(31) 3555-0004")},
-                                                                      {"celutel3", QStringLiteral("(11) 99123-4567")}});
-    const store::RecNo ana = addContact(QStringLiteral("ANA MARIA"), {{"un_teletel", QStringLiteral("(11) 4004-0000")}});
-    const store::RecNo beatriz = addContact(QStringLiteral("BEATRIZ"), {{"un_teletel", QStringLiteral("(21) 5555-7777")},
-                                                                        {"un_resetel", QStringLiteral("(21) 5555-7788")}});
-    const store::RecNo jose = addContact(QStringLiteral("JOSE"), {{"un_amaitel", QStringLiteral("jose.silva@exemplo.com.br")}});
+    const store::RecNo carlos =
+        addContact(QStringLiteral("CARLOS"), {{"un_teletel", QStringLiteral("(31) 3333-0001")},
+                                              {"un_ramatel", QStringLiteral("12")},
+                                              {"un_resetel", QStringLiteral("(31) 3444-0002")},
+                                              {"un_celutel", QStringLiteral("(31) 98888-0003")},
+                                              {"un_numefax", QStringLiteral("(31) 3555-0004")},
+                                              {"celutel3", QStringLiteral("(11) 99123-4567")}});
+    const store::RecNo ana =
+        addContact(QStringLiteral("ANA MARIA"), {{"un_teletel", QStringLiteral("(11) 4004-0000")}});
+    const store::RecNo beatriz = addContact(
+        QStringLiteral("BEATRIZ"),
+        {{"un_teletel", QStringLiteral("(21) 5555-7777")}, {"un_resetel", QStringLiteral("(21) 5555-7788")}});
+    const store::RecNo jose =
+        addContact(QStringLiteral("JOSE"), {{"un_amaitel", QStringLiteral("jose.silva@exemplo.com.br")}});
     addContact(QStringLiteral("JOAO"), {{"un_amaitel", QStringLiteral("JOAO@EXEMPLO.COM")}});
-    const store::RecNo zulmira = addContact(QStringLiteral("ZULMIRA MARIA"), {{"un_celutel", QStringLiteral("(11) 99123-9999")},
-                                                                              {"un_amaitel", QStringLiteral("zulmira@exemplo.com")}});
+    const store::RecNo zulmira =
+        addContact(QStringLiteral("ZULMIRA MARIA"), {{"un_celutel", QStringLiteral("(11) 99123-9999")},
+                                                     {"un_amaitel", QStringLiteral("zulmira@exemplo.com")}});
     deleteContact(zulmira);
     showMainWindow();
     const std::map<std::string, store::RecNo> recnos{
@@ -190,19 +196,43 @@ TEST_F(SearchTest, FindsByKindInNameOrderAndNeverFindsDeletedContacts) {
         QString message;    // the one box shown, if any
     };
     const Case cases[] = {
-        {"a name matches anywhere, typed in lower case", 1, QStringLiteral("maria"), Start::Enter,
-         {QStringLiteral("ANA MARIA"), QStringLiteral("MARIANA")}, {}},
-        {"e-mail typed in capitals matches the lower-case address", 3, QStringLiteral("jose.silva"), Start::AltP,
-         {QStringLiteral("JOSE")}, {}},
+        {"a name matches anywhere, typed in lower case",
+         1,
+         QStringLiteral("maria"),
+         Start::Enter,
+         {QStringLiteral("ANA MARIA"), QStringLiteral("MARIANA")},
+         {}},
+        {"e-mail typed in capitals matches the lower-case address",
+         3,
+         QStringLiteral("jose.silva"),
+         Start::AltP,
+         {QStringLiteral("JOSE")},
+         {}},
         {"an e-mail stored in capitals is not found", 3, QStringLiteral("joao@"), Start::Button, {}, none},
-        {"e-mail: capitals and deleted contacts left out", 3, QStringLiteral("exemplo"), Start::Enter,
-         {QStringLiteral("JOSE")}, {}},
-        {"third mobile, not WhatsApp, other phones or extension", 2, QStringLiteral("9123"), Start::Enter,
-         {QStringLiteral("CARLOS")}, {}},
-        {"office and home both matching: listed once", 2, QStringLiteral("5555"), Start::Enter,
-         {QStringLiteral("BEATRIZ")}, {}},
-        {"hits in name order", 2, QStringLiteral("(11)"), Start::Enter,
-         {QStringLiteral("ANA MARIA"), QStringLiteral("CARLOS"), QStringLiteral("MARIANA")}, {}},
+        {"e-mail: capitals and deleted contacts left out",
+         3,
+         QStringLiteral("exemplo"),
+         Start::Enter,
+         {QStringLiteral("JOSE")},
+         {}},
+        {"third mobile, not WhatsApp, other phones or extension",
+         2,
+         QStringLiteral("9123"),
+         Start::Enter,
+         {QStringLiteral("CARLOS")},
+         {}},
+        {"office and home both matching: listed once",
+         2,
+         QStringLiteral("5555"),
+         Start::Enter,
+         {QStringLiteral("BEATRIZ")},
+         {}},
+        {"hits in name order",
+         2,
+         QStringLiteral("(11)"),
+         Start::Enter,
+         {QStringLiteral("ANA MARIA"), QStringLiteral("CARLOS"), QStringLiteral("MARIANA")},
+         {}},
         {"blank text closes silently", 1, QStringLiteral("   "), Start::Enter, {}, {}},
         {"no hit", 1, QStringLiteral("XYZ"), Start::Enter, {}, none},
     };
@@ -239,7 +269,7 @@ TEST_F(SearchTest, FindsByKindInNameOrderAndNeverFindsDeletedContacts) {
         }
         // Where the contacts browse is left: the pick, the first contact after no hit, unmoved after a
         // blank text.
-        const store::RecNo expectedAt = !c.found.isEmpty()              ? recnos.at(c.found.front().toStdString())
+        const store::RecNo expectedAt = !c.found.isEmpty() ? recnos.at(c.found.front().toStdString())
                                         : c.typed.trimmed().isEmpty() ? beatriz
                                                                       : ana;
         EXPECT_EQ(agenda().recNo(), expectedAt);
@@ -248,12 +278,13 @@ TEST_F(SearchTest, FindsByKindInNameOrderAndNeverFindsDeletedContacts) {
 }
 
 TEST_F(SearchTest, HitsCopyTheContactsTelephonesAndTheResultWindowFollowsTheMainWindow) {
-    const store::RecNo carlos = addContact(QStringLiteral("CARLOS"), {{"un_teletel", QStringLiteral("(31) 3333-0001")},
-                                                                      {"un_ramatel", QStringLiteral("12")},
-                                                                      {"un_resetel", QStringLiteral("(31) 3444-0002")},
-                                                                      {"un_celutel", QStringLiteral("(31) 98888-0003")},
-                                                                      {"un_numefax", QStringLiteral("(31) 3555-0004")},
-                                                                      {"un_amaitel", QStringLiteral("c@x.com")}});
+    const store::RecNo carlos =
+        addContact(QStringLiteral("CARLOS"), {{"un_teletel", QStringLiteral("(31) 3333-0001")},
+                                              {"un_ramatel", QStringLiteral("12")},
+                                              {"un_resetel", QStringLiteral("(31) 3444-0002")},
+                                              {"un_celutel", QStringLiteral("(31) 98888-0003")},
+                                              {"un_numefax", QStringLiteral("(31) 3555-0004")},
+                                              {"un_amaitel", QStringLiteral("c@x.com")}});
     showMainWindow();
     const Shown shown = search(1, QStringLiteral("carl"));
     EXPECT_EQ(shown.resultTitle, QStringLiteral("Resultado da Pesquisa"));
@@ -261,7 +292,8 @@ TEST_F(SearchTest, HitsCopyTheContactsTelephonesAndTheResultWindowFollowsTheMain
     store::WorkArea& aux = auxilia();
     aux.goTop();
     ASSERT_FALSE(aux.eof());
-    for (const char* field : {"un_nometel", "un_teletel", "un_ramatel", "un_resetel", "un_celutel", "un_numefax"}) {
+    for (const char* field :
+         {"un_nometel", "un_teletel", "un_ramatel", "un_resetel", "un_celutel", "un_numefax"}) {
         EXPECT_EQ(aux.getC(field), stored(carlos, field)) << field;
     }
     EXPECT_EQ(aux.getN("registro"), static_cast<long long>(carlos));
@@ -420,9 +452,10 @@ TEST_F(SearchTest, RequestsToCloseOrSearchAgainDuringAScanWaitForItsEnd) {
 // The scan gives the hits in the index's order (accented names by the key weights), equal names by
 // record number.
 TEST_F(SearchTest, ScanFollowsTheNameIndexWithEqualNamesByRecordNumber) {
-    const std::vector<QString> names{QStringLiteral("ANA LUIZA"), QStringLiteral("ANA"),       QStringLiteral("ÁLVARO"),
-                                     QStringLiteral("ANA"),       QStringLiteral("BRUNA"),     QStringLiteral("ANA"),
-                                     QStringLiteral("ÁGATA"),     QStringLiteral("JOANA"),     QStringLiteral("OTTO")};
+    const std::vector<QString> names{
+        QStringLiteral("ANA LUIZA"), QStringLiteral("ANA"),   QStringLiteral("ÁLVARO"),
+        QStringLiteral("ANA"),       QStringLiteral("BRUNA"), QStringLiteral("ANA"),
+        QStringLiteral("ÁGATA"),     QStringLiteral("JOANA"), QStringLiteral("OTTO")};
     std::vector<store::RecNo> recnos;
     for (const QString& name : names) {
         recnos.push_back(addContact(name, {{"un_celutel", QStringLiteral("(11) 90000-0000")}}));
