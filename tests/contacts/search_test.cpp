@@ -362,9 +362,15 @@ TEST_P(SearchResultWayOutTest, EveryWayOutPicksTheHighlightedHitAndOpensItsView)
     EXPECT_EQ(agenda().recNo(), third ? carla : bia);
 }
 
+std::string resultWayName(const ::testing::TestParamInfo<ResultWayOut>& p) {
+    static const char* const names[] = {"Esc", "AltR", "Button", "CloseBox", "DoubleClick"};
+    return names[static_cast<int>(p.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, SearchResultWayOutTest,
                          ::testing::Values(ResultWayOut::Esc, ResultWayOut::AltR, ResultWayOut::Button,
-                                           ResultWayOut::CloseBox, ResultWayOut::DoubleClick));
+                                           ResultWayOut::CloseBox, ResultWayOut::DoubleClick),
+                         resultWayName);
 
 enum class SearchWayOut { Esc, AltR, Button, CloseBox };
 
@@ -410,9 +416,15 @@ TEST_P(SearchWindowWayOutTest, LeavingWithoutSearchingKeepsTheTablesWhereTheyWer
     EXPECT_TRUE(boxes.seen.empty());
 }
 
+std::string searchWayName(const ::testing::TestParamInfo<SearchWayOut>& p) {
+    static const char* const names[] = {"Esc", "AltR", "Button", "CloseBox"};
+    return names[static_cast<int>(p.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, SearchWindowWayOutTest,
                          ::testing::Values(SearchWayOut::Esc, SearchWayOut::AltR, SearchWayOut::Button,
-                                           SearchWayOut::CloseBox));
+                                           SearchWayOut::CloseBox),
+                         searchWayName);
 
 TEST_F(SearchTest, RequestsToCloseOrSearchAgainDuringAScanWaitForItsEnd) {
     for (int i = 0; i < 40; ++i) {
