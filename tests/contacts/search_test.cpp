@@ -6,11 +6,13 @@
 #include <map>
 #include <set>
 
+#include "../shell/open_tables_fixture.h"
 #include "contacts/contact_fields.h"
 #include "contacts/main_window_actions.h"
 #include "contacts/search.h"
 #include "contacts/search_scan.h"
 #include "contacts_support.h"
+#include "environment/data_files.h"
 #include "environment/table_layouts.h"
 #include "forms/text_box.h"
 #include "shell/main_window_contents.h"
@@ -511,16 +513,43 @@ TEST_F(SearchTest, ScanFollowsTheNameIndexWithEqualNamesByRecordNumber) {
     EXPECT_EQ(phones.first.size(), names.size() - 1);
 }
 
-TEST_F(SearchTest, TheMainWindowsPesquisaButtonOpensTheSearchWindow) {
-    showMainWindow();
+// The whole road on the tables as start-up opens them and the main window as MAIN builds it.
+class SearchFromMainWindowTest : public testing_support::OpenTables {};
+
+TEST_F(SearchFromMainWindowTest, AltPSearchesAndTheViewOpensOnThePick) {
+    addContact("ANA");
+    const store::RecNo carla = addContact("CARLA", "(11) 91234-0000");
+    addContact("CARLOS");
     contacts::plugMainWindowActions();
-    bool opened = false;
-    whenWindow(QStringLiteral("janelapesquisa"), [&](QWidget* w) {
-        opened = true;
+    shell::MainWindow* main = buildWindow();
+    QString viewed;
+    whenWindow(QStringLiteral("janelapesquisa"), [](QWidget* w) {
+        auto* kindBox = contacts_test::child<QComboBox>(w, "lbnomepe");
+        kindBox->setFocus();
+        QTest::keyClick(kindBox, Qt::Key_Down);
+        auto* text = contacts_test::child<forms::TextBox>(w, "txnomepe");
+        text->setFocus();
+        type(text, QStringLiteral("91234"));
+        QTest::keyClick(text, Qt::Key_Return);
+    });
+    whenWindow(QStringLiteral("janelaconsulta"), [](QWidget* w) { key(w, Qt::Key_Escape); });
+    whenWindow(QStringLiteral("janelaconscontato"), [&](QWidget* w) {
+        viewed = contacts_test::child<QLabel>(w, "txnome")->text().trimmed();
         key(w, Qt::Key_Escape);
     });
-    shell::mainWindowActions().pesquisaContato();
-    EXPECT_TRUE(opened);
+    altKey(main, 'p');
+    EXPECT_TRUE(waitFor([&] { return !viewed.isEmpty(); }));
+    EXPECT_EQ(viewed, QStringLiteral("CARLA"));
+    auto* browse =
+        forms::control<forms::DataBrowse>(QStringLiteral("janelaagenda"), QStringLiteral("browseagenda"));
+    ASSERT_NE(browse, nullptr);
+    EXPECT_EQ(browse->value(), carla);
+    EXPECT_TRUE(m_boxes.seen.empty());
+    // The hit is in the temporary search table of this run.
+    store::WorkArea& aux = store::workspace().get("auxilia");
+    EXPECT_EQ(aux.path(), environment::storePath(environment::W_ARQUIV1));
+    aux.goTop();
+    EXPECT_EQ(aux.getN("registro"), static_cast<long long>(carla));
     shell::mainWindowActions() = {};
 }
 
