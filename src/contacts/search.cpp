@@ -294,10 +294,17 @@ void WN_EFETUAPESQUISA() {
     if (w) {
         forms::releaseWindow(w);
     }
-    syncBrowse(agenda.recNo());
+    const store::RecNo picked = agenda.recNo();
+    syncBrowse(picked);
     QCoreApplication::processEvents();
     if (shown) {
-        WN_CONSULTACONTATO();
+        // A pick deleted elsewhere since the scan leaves the browse on another contact,
+        // which must not open in its place.
+        if (mainWindowExists() && browseValue() != picked) {
+            funcoes::ERRO(QStringLiteral("O Contato não pode ser Consultado."));
+        } else {
+            WN_CONSULTACONTATO();
+        }
     }
 }
 

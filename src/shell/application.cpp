@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "environment/abre_arq.h"
 #include "forms/message_box.h"
 #include "forms/release_all.h"
 #include "platform/clock.h"
@@ -51,6 +52,10 @@ void fatalError(const QString& error) {
         box.buttons = forms::MsgButtons::Ok;
         forms::showMessage(box);
         failing = false;
+    }
+    try {
+        environment::dropTemporaryTable();
+    } catch (...) {  // nothing more can be done on the way out
     }
     forms::endProgram(1);
 }

@@ -374,6 +374,33 @@ INSTANTIATE_TEST_SUITE_P(Ways, SearchResultWayOutTest,
                                            ResultWayOut::CloseBox, ResultWayOut::DoubleClick),
                          resultWayName);
 
+TEST_F(SearchTest, APickDeletedElsewhereSinceTheScanOpensNoOtherContact) {
+    addContact(QStringLiteral("ANA"));
+    const store::RecNo bia = addContact(QStringLiteral("BIA"));
+    addContact(QStringLiteral("CARLA"));
+    showMainWindow();
+    forms::ScriptedMessageBoxes boxes;
+    int views = 0;
+    whenWindow(QStringLiteral("janelaconsulta"), [&](QWidget* w) {
+        key(w, Qt::Key_Down);
+        deleteContact(bia);
+        key(w, Qt::Key_Escape);
+    });
+    Watch view(QStringLiteral("janelaconscontato"), [&](QWidget* w) {
+        ++views;
+        key(w, Qt::Key_Escape);
+    });
+    whenWindow(QStringLiteral("janelapesquisa"), [&](QWidget* w) {
+        type(child<forms::TextBox>(w, "txnomepe"), QStringLiteral("a"));
+        QTest::keyClick(child<forms::TextBox>(w, "txnomepe"), Qt::Key_Return);
+    });
+    contacts::WN_PESQUISATEL();
+    EXPECT_EQ(views, 0);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].text, QStringLiteral("O Contato não pode ser Consultado."));
+    EXPECT_NE(highlightedName(), QStringLiteral("BIA"));
+}
+
 enum class SearchWayOut { Esc, AltR, Button, CloseBox };
 
 class SearchWindowWayOutTest : public SearchTest, public ::testing::WithParamInterface<SearchWayOut> {};

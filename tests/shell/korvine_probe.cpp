@@ -1,5 +1,5 @@
 // Test helper: the program's start-up ("program") or its error handler ("fatal-event",
-// "fatal-startup") in a child process. Message boxes are not shown: each is printed on standard
+// "fatal-startup", "fatal-running") in a child process. Message boxes are not shown: each is printed on standard
 // output as "BOX<tab>title<tab>text" and answered with its default button. "program" prints
 // "READY<tab>title of the main window" once the message loop runs.
 #include <QTimer>
@@ -47,9 +47,13 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, [] { throw std::runtime_error("falha proposital <evento>"); });
         return shell::runGuarded([] { QApplication::exec(); });
     }
+    if (mode == QStringLiteral("fatal-running")) {
+        QTimer::singleShot(0, [] { throw std::runtime_error("falha proposital com tabelas abertas"); });
+        return shell::runGuarded(&shell::MAIN);
+    }
     if (mode == QStringLiteral("fatal-startup")) {
         return shell::runGuarded([] { throw std::runtime_error("falha proposital na partida"); });
     }
-    std::fprintf(stderr, "usage: korvine_probe program|fatal-event|fatal-startup\n");
+    std::fprintf(stderr, "usage: korvine_probe program|fatal-event|fatal-startup|fatal-running\n");
     return 2;
 }

@@ -1,6 +1,7 @@
 // The program's start-up and error handler in child processes (tests/shell/korvine_probe.cpp).
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -10,7 +11,7 @@ namespace {
 class Copy {
   public:
     // A copy of the probe at folder/korvine, started in its own empty folder run.
-    Copy(const QString& executable, const QString& run, const QString& mode) {
+    Copy(const QString& executable, const QString& run, const QString& mode, const QString& tmp = {}) {
         QDir().mkpath(run);
         m_process.setWorkingDirectory(run);
         m_process.setProgram(executable);
@@ -18,6 +19,9 @@ class Copy {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        if (!tmp.isEmpty()) {
+            env.insert(QStringLiteral("TMPDIR"), tmp);
+        }
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();
@@ -121,6 +125,26 @@ TEST(ErrorHandler, AnUnhandledErrorIsLoggedShownAndEndsTheProgram) {
         EXPECT_TRUE(html.contains(QStringLiteral("Date: "))) << c.mode;
         EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("run"))).isEmpty());
     }
+}
+
+TEST(ErrorHandler, AnErrorWithTheTablesOpenStillErasesTheTemporaryTable) {
+    QTemporaryDir dir;
+    const QString probe = copyProbe(dir.filePath(QStringLiteral("bin")));
+    const QString tmp = dir.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(tmp);
+    Copy run(probe, dir.filePath(QStringLiteral("run")), QStringLiteral("fatal-running"), tmp);
+    const QString out = run.finish();
+    EXPECT_EQ(run.process().exitCode(), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("falha proposital com tabelas abertas"))) << out.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("run/ARQUIVO/agenda.DBF"))));
+
+    QStringList left;
+    QDirIterator it(tmp, {QStringLiteral("*.TMP")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        left << it.next();
+    }
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("bin/ErrorLog.htm"))));
 }
 
 }  // namespace
