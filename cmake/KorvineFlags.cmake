@@ -40,7 +40,7 @@ function(korvine_test name)
   target_link_libraries(${name} PRIVATE korvine_flags)
   target_compile_definitions(${name} PRIVATE
     KORVINE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    KORVINE_SHARED_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures")
+    KORVINE_SHARED_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;QT_QPA_PLATFORM=offscreen")
 endfunction()
