@@ -34,12 +34,12 @@ export TMPDIR="$work/tmp"
 (cd "$work/start" && exec "$work/bin/korvine") >"$work/out.log" 2>&1 &
 pid=$!
 
-window="$(timeout 60 xdotool search --sync --name "^${title}\$" | head -n1)" || fail "no window titled $title"
+window="$(timeout 60 xdotool search --sync --name "^${title}\$" | awk 'NR == 1')" || fail "no window titled $title"
 xdotool windowfocus --sync "$window"
 sleep 0.5
 xdotool key alt+n
 
-editor="$(timeout 30 xdotool search --sync --name '^Contato - Inclusão$' | head -n1)" || fail "no contact editor"
+editor="$(timeout 30 xdotool search --sync --name '^Contato - Inclusão$' | awk 'NR == 1')" || fail "no contact editor"
 xdotool windowfocus --sync "$editor"
 sleep 0.5
 # The focus starts in the name; ten Enters lead to the e-mail box.
@@ -59,7 +59,7 @@ xdotool search --name '^Contato - Inclusão$' >/dev/null 2>&1 && fail "the edito
 xdotool windowfocus --sync "$window"
 sleep 0.5
 xdotool key Escape
-box="$(timeout 30 xdotool search --sync --name '^Agenda$' | head -n1)" || fail "no exit question"
+box="$(timeout 30 xdotool search --sync --name '^Agenda$' | awk 'NR == 1')" || fail "no exit question"
 xdotool windowfocus --sync "$box"
 sleep 0.5
 xdotool key Return

@@ -33,12 +33,12 @@ export QT_QPA_PLATFORM=xcb
 (cd "$work/start" && exec "$work/bin/korvine") >"$work/out.log" 2>&1 &
 pid=$!
 
-window="$(timeout 60 xdotool search --sync --name "^${title}\$" | head -n1)" || fail "no window titled $title"
+window="$(timeout 60 xdotool search --sync --name "^${title}\$" | awk 'NR == 1')" || fail "no window titled $title"
 xdotool windowfocus --sync "$window"
 sleep 0.5
 xdotool key Escape
 
-box="$(timeout 30 xdotool search --sync --name '^Agenda$' | head -n1)" || fail "no exit question"
+box="$(timeout 30 xdotool search --sync --name '^Agenda$' | awk 'NR == 1')" || fail "no exit question"
 xdotool windowfocus --sync "$box"
 sleep 0.5
 xdotool key Return

@@ -40,7 +40,7 @@ export KORVINE_SNAPSHOT="$out"
 (cd "$work/start" && exec "$work/bin/korvine") >"$work/out.log" 2>&1 &
 pid=$!
 
-window="$(timeout 60 xdotool search --sync --name "^${title}\$" | head -n1)" || fail "no window titled $title"
+window="$(timeout 60 xdotool search --sync --name "^${title}\$" | awk 'NR == 1')" || fail "no window titled $title"
 for _ in $(seq 300); do
   [ -s "$out/browseagenda.txt" ] && [ -s "$out/janelaagenda.png" ] && break
   sleep 0.1
@@ -52,14 +52,14 @@ done
 shown="$(cut -f1 "$out/browseagenda.txt")"
 rows="$(wc -l <"$out/browseagenda.txt")"
 [ "$rows" -ge 10 ] || fail "only $rows rows shown"
-expected="$(grep -v '^#' "$fixtures/agenda1.listing.txt" | head -n "$rows" | cut -f1)"
+expected="$(grep -v '^#' "$fixtures/agenda1.listing.txt" | awk -v n="$rows" 'NR <= n' | cut -f1)"
 [ "$shown" = "$expected" ] || fail "rows out of name order: $(paste -d' ' <(echo "$shown") <(echo "$expected") | head -n 30)"
 ls "$work"/tmp/korvine-*/DORIX*/ag*.TMP >/dev/null 2>&1 || fail "no temporary table while running"
 
 xdotool windowfocus --sync "$window"
 sleep 0.5
 xdotool key Escape
-box="$(timeout 30 xdotool search --sync --name '^Agenda$' | head -n1)" || fail "no exit question"
+box="$(timeout 30 xdotool search --sync --name '^Agenda$' | awk 'NR == 1')" || fail "no exit question"
 xdotool windowfocus --sync "$box"
 sleep 0.5
 xdotool key Return
