@@ -151,7 +151,26 @@ void BM_SkipPage40Shared(benchmark::State& state) {
 }
 
 // The search's scan: every contact in name order, deleted ones hidden, name, telephones and e-mail.
+// Fields by number, as the contact search reads them.
 void BM_ScanShared(benchmark::State& state) {
+    store::setDeletedHidden(true);
+    store::WorkArea a;
+    a.open(g_table, store::OpenMode::Shared);
+    a.setIndex({g_index});
+    const int fields[] = {a.fieldIndex("un_nometel"), a.fieldIndex("un_teletel"), a.fieldIndex("un_resetel"),
+                          a.fieldIndex("un_celutel"), a.fieldIndex("un_numefax"), a.fieldIndex("un_amaitel")};
+    std::size_t seen = 0;
+    for (auto _ : state) {
+        for (a.goTop(); !a.eof(); a.skip()) {
+            for (const int f : fields) benchmark::DoNotOptimize(a.getRaw(f));
+            ++seen;
+        }
+    }
+    state.counters["records"] = static_cast<double>(seen) / static_cast<double>(state.iterations());
+}
+
+// The same with every field looked up by name.
+void BM_ScanSharedByName(benchmark::State& state) {
     store::setDeletedHidden(true);
     store::WorkArea a;
     a.open(g_table, store::OpenMode::Shared);
@@ -171,16 +190,20 @@ void BM_ScanShared(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(seen) / static_cast<double>(state.iterations());
 }
 
-// A shared append with its record and append locks and its index key, written but not forced to disk.
+// A shared append with its record and append locks and its index key, written but not forced to
+// disk: append (append lock, record lock, blank record and header count), two field writes, and the
+// unlock that writes the record, inserts its key under the index write lock and releases the lock.
+// The names are made beforehand, outside the timing.
 void BM_AppendShared(benchmark::State& state) {
     store::WorkArea a;
     a.open(g_table, store::OpenMode::Shared);
     a.setIndex({g_index});
     std::mt19937 rng(99);
+    std::vector<std::string> names(1u << 16);
+    for (std::string& n : names) n = contactName(rng);
+    std::size_t i = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        const std::string name = contactName(rng);
-        state.ResumeTiming();
+        const std::string& name = names[i++ & (names.size() - 1)];
         a.append();
         a.putC("un_nometel", name);
         a.putC("un_teletel", "(11) 5555-0000");
@@ -206,6 +229,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("SeekShared", BM_SeekShared)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("SkipPage40Shared", BM_SkipPage40Shared)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ScanShared", BM_ScanShared)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("ScanSharedByName", BM_ScanSharedByName)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("AppendShared", BM_AppendShared)->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -246,7 +246,7 @@ void DbfTable::prefetch(RecNo recno) {
 }
 
 void DbfTable::write(RecNo recno, const char* record) {
-    m_file.write(m_headerLength + std::uint64_t{recno - 1} * m_recordLength, record, m_recordLength);
+    m_file.writeWithin(m_headerLength + std::uint64_t{recno - 1} * m_recordLength, record, m_recordLength, m_fileSize);
 }
 
 void DbfTable::appendAt(RecNo recno, const char* record) {
@@ -271,7 +271,7 @@ void DbfTable::writeHeaderStamp(bool withCount) {
     char h[8];
     stampDate(h + 1);
     put32(h + 4, m_count);
-    m_file.write(1, h + 1, withCount ? 7 : 3);
+    m_file.writeWithin(1, h + 1, withCount ? 7 : 3, m_fileSize);
 }
 
 void DbfTable::replaceFile(OsFile&& file) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
@@ -87,8 +88,8 @@ public:
         }
         m_locked = true;
         try {
-            m_ix.readHeader();
-            m_ix.m_fileEnd = 0;
+            // The end of the file is still known unless another writer changed it.
+            if (m_ix.readHeader()) m_ix.m_fileEnd = 0;
         } catch (...) {
             release();
             throw;
@@ -598,7 +599,19 @@ void NtxIndex::writeNode(std::uint32_t offset, const Node& node) {
     put32(raw + base + n * m_itemSize, node.right);
     page->n = n;
     page->leaf = node.right == 0;
-    m_file.write(offset, raw, kPageSize);
+    m_file.writeWithin(offset, raw, kPageSize, m_knownSize);
+    m_knownSize = std::max<std::uint64_t>(m_knownSize, offset + kPageSize);
+    m_cache[(offset / kPageSize) & (m_cache.size() - 1)].epoch = m_epoch;
+}
+
+void NtxIndex::writeRaw(std::uint32_t offset, const unsigned char* raw) {
+    Page* page = &slotFor(offset);
+    std::memcpy(page->raw, raw, kPageSize);
+    page->offset = offset;
+    page->n = le16(raw);
+    for (int i = 0; i <= page->n; ++i) page->slot[i] = le16(raw + 2 + 2 * i);
+    page->leaf = page->child(0) == 0;
+    m_file.writeWithin(offset, raw, kPageSize, m_knownSize);
     m_knownSize = std::max<std::uint64_t>(m_knownSize, offset + kPageSize);
     m_cache[(offset / kPageSize) & (m_cache.size() - 1)].epoch = m_epoch;
 }
@@ -639,14 +652,44 @@ void NtxIndex::finishWrite() {
     put16(h, m_counter);
     put32(h + 2, m_root);
     put32(h + 6, m_free);
-    m_file.write(2, h, sizeof h);
+    m_file.writeWithin(2, h, sizeof h, m_knownSize);
     ++m_version;
     m_written = true;
+}
+
+// A key that fits its leaf goes into the leaf's first free item slot; the slot offsets move up
+// one place from the insertion point, the other bytes of the page stay as they are.
+bool NtxIndex::insertInLeaf(const Step& at, std::size_t depth, std::string_view key, RecNo recno) {
+    const PagePtr p = fetch(at.page, depth);
+    if (!p->leaf || p->n >= m_maxKeys) return false;
+    const int n = p->n;
+    const int freeSlot = le16(p->raw + 2 + 2 * (n + 1));
+    if (freeSlot < 2 + 2 * (m_maxKeys + 1) || freeSlot + m_itemSize > static_cast<int>(kPageSize)) return false;
+    for (int i = 0; i <= n; ++i)
+        if (std::abs(static_cast<int>(p->slot[i]) - freeSlot) < m_itemSize) return false;  // not free
+    unsigned char raw[kPageSize];
+    std::memcpy(raw, p->raw, kPageSize);
+    const int k = at.index;
+    put16(raw, static_cast<std::uint32_t>(n + 1));
+    std::memmove(raw + 2 + 2 * (k + 1), p->raw + 2 + 2 * k, static_cast<std::size_t>(2 * (n + 1 - k)));
+    put16(raw + 2 + 2 * k, static_cast<std::uint32_t>(freeSlot));
+    unsigned char* item = raw + freeSlot;
+    put32(item, 0);
+    put32(item + 4, recno);
+    const std::size_t len = std::min(key.size(), static_cast<std::size_t>(m_keySize));
+    std::memcpy(item + 8, key.data(), len);
+    std::memset(item + 8 + len, ' ', static_cast<std::size_t>(m_keySize) - len);
+    writeRaw(at.page, raw);
+    return true;
 }
 
 void NtxIndex::insertLocked(std::string_view key, RecNo recno) {
     std::vector<Step> path;
     lowerBound(path, key, recno, true);
+    if (insertInLeaf(path.back(), path.size() - 1, key, recno)) {
+        finishWrite();
+        return;
+    }
     std::size_t level = path.size() - 1;
     Node node = decode(*fetch(path[level].page, level));
     Item fresh{0, recno, std::string(key)};
@@ -799,18 +842,33 @@ bool NtxIndex::removeLocked(std::string_view key, RecNo recno) {
 
 void NtxIndex::insert(std::string_view key, RecNo recno) {
     Guard g(*this, true);
-    insertLocked(key, recno);
+    try {
+        insertLocked(key, recno);
+    } catch (...) {
+        m_fileEnd = 0;
+        throw;
+    }
 }
 
 bool NtxIndex::remove(std::string_view key, RecNo recno) {
     Guard g(*this, true);
-    return removeLocked(key, recno);
+    try {
+        return removeLocked(key, recno);
+    } catch (...) {
+        m_fileEnd = 0;
+        throw;
+    }
 }
 
 void NtxIndex::replace(std::string_view oldKey, std::string_view newKey, RecNo recno) {
     Guard g(*this, true);
-    removeLocked(oldKey, recno);
-    insertLocked(newKey, recno);
+    try {
+        removeLocked(oldKey, recno);
+        insertLocked(newKey, recno);
+    } catch (...) {
+        m_fileEnd = 0;
+        throw;
+    }
 }
 
 void NtxIndex::flushToDisk() {

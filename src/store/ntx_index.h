@@ -100,6 +100,8 @@ private:
 
     Node decode(const Page& p) const;
     void writeNode(std::uint32_t offset, const Node& n);
+    void writeRaw(std::uint32_t offset, const unsigned char* raw);
+    bool insertInLeaf(const Step& at, std::size_t depth, std::string_view key, RecNo recno);
     std::uint32_t allocPage();
     void freePage(std::uint32_t offset);
     void finishWrite();

@@ -46,20 +46,22 @@ void OsFile::unmap() {
     m_mapLength = 0;
 }
 
-const char* OsFile::mapped(std::uint64_t size) {
-    if (size <= m_mapLength) return static_cast<const char*>(m_map);
+const char* OsFile::mapped(std::uint64_t size) { return mapping(size); }
+
+char* OsFile::mapping(std::uint64_t size) {
+    if (size <= m_mapLength) return static_cast<char*>(m_map);
     if (m_mapFailed || m_fd < 0 || size == 0) return nullptr;
     unmap();
     // Room to grow: bytes past the end of the file are never touched, only reserved.
     const std::uint64_t length = (size + size / 2 + (16u << 20) + 4095) & ~std::uint64_t{4095};
-    void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, m_fd, 0);
+    void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
     if (p == MAP_FAILED) {
         m_mapFailed = true;
         return nullptr;
     }
     m_map = p;
     m_mapLength = length;
-    return static_cast<const char*>(m_map);
+    return static_cast<char*>(m_map);
 }
 
 void OsFile::fail(const std::string& cause) const { throw StoreError(m_path, cause); }
@@ -114,10 +116,12 @@ void OsFile::close() {
     }
 }
 
+// The end offset rather than fstat: a stat marks the file's times as seen, which makes the
+// next write stamp a fresh time on the inode.
 std::uint64_t OsFile::size() const {
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0) failErrno("cannot read its size");
-    return static_cast<std::uint64_t>(st.st_size);
+    const off_t end = ::lseek(m_fd, 0, SEEK_END);
+    if (end < 0) failErrno("cannot read its size");
+    return static_cast<std::uint64_t>(end);
 }
 
 std::size_t OsFile::readSome(std::uint64_t offset, void* buf, std::size_t len) const {
@@ -151,6 +155,16 @@ void OsFile::write(std::uint64_t offset, const void* buf, std::size_t len) const
         if (r == 0) fail("cannot write");
         done += static_cast<std::size_t>(r);
     }
+}
+
+void OsFile::writeWithin(std::uint64_t offset, const void* buf, std::size_t len, std::uint64_t fileSize) {
+    if (offset + len <= fileSize) {
+        if (char* map = mapping(fileSize)) {
+            std::memcpy(map + offset, buf, len);
+            return;
+        }
+    }
+    write(offset, buf, len);
 }
 
 void OsFile::truncate(std::uint64_t size) const {

@@ -30,6 +30,9 @@ public:
     void readExact(std::uint64_t offset, void* buf, std::size_t len) const;
     std::size_t readSome(std::uint64_t offset, void* buf, std::size_t len) const;
     void write(std::uint64_t offset, const void* buf, std::size_t len) const;
+    // Bytes that already exist (below fileSize, which the file has reached) are written through the
+    // mapping, the same pages other processes read and write; the rest with pwrite.
+    void writeWithin(std::uint64_t offset, const void* buf, std::size_t len, std::uint64_t fileSize);
     void truncate(std::uint64_t size) const;
     void sync() const;
 
@@ -46,7 +49,7 @@ public:
     // Removes the file from disk and closes it (a discarded aside file).
     void discard();
 
-    // A read-only shared mapping covering at least the first `size` bytes, which must lie inside the
+    // A shared mapping covering at least the first `size` bytes, which must lie inside the
     // file; nullptr when the file cannot be mapped (callers then read). Remapping moves it.
     const char* mapped(std::uint64_t size);
 
@@ -55,6 +58,7 @@ public:
 
 private:
     void unmap();
+    char* mapping(std::uint64_t size);
 
     int m_fd = -1;
     std::string m_path;
