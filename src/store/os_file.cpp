@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +15,38 @@
 #include "store/types.h"
 
 namespace store {
+namespace {
+
+std::atomic<bool> g_mappingEnabled{true};
+
+// File systems whose page cache is the file: ext2/3/4, XFS, Btrfs, tmpfs, ramfs, overlay, F2FS,
+// ZFS, JFS, ReiserFS. Anything else (NFS, SMB/CIFS, FUSE, ...) is read and written with
+// pread/pwrite only.
+bool isLocalFileSystem(int fd) {
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0) return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+        case 0xEF53UL:      // ext2/3/4
+        case 0x58465342UL:  // XFS
+        case 0x9123683EUL:  // Btrfs
+        case 0x01021994UL:  // tmpfs
+        case 0x858458F6UL:  // ramfs
+        case 0x794C7630UL:  // overlay
+        case 0xF2F52010UL:  // F2FS
+        case 0x2FC12FC1UL:  // ZFS
+        case 0x3153464AUL:  // JFS
+        case 0x52654973UL:  // ReiserFS
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void OsFile::setMappingEnabled(bool enabled) { g_mappingEnabled = enabled; }
+
+void OsFile::decideMapping() { m_mapFailed = !g_mappingEnabled || !isLocalFileSystem(m_fd); }
 
 OsFile::~OsFile() { close(); }
 
@@ -83,6 +116,7 @@ void OsFile::open(const std::string& path, Open how) {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) failErrno(how == Open::ReadWrite ? "cannot open" : "cannot create");
     m_fd = fd;
+    decideMapping();
 }
 
 void OsFile::createAside(const std::string& path) {
@@ -96,6 +130,7 @@ void OsFile::createAside(const std::string& path) {
             close();
             m_fd = fd;
             m_path = aside;
+            decideMapping();
             return;
         }
         if (errno != EEXIST && errno != EINTR) {

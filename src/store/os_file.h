@@ -53,12 +53,17 @@ public:
     // file; nullptr when the file cannot be mapped (callers then read). Remapping moves it.
     const char* mapped(std::uint64_t size);
 
+    // Files are mapped only on local file systems: on network shares only reads and writes under
+    // the byte-range locks keep workstations coherent. Switched off wholesale by tests.
+    static void setMappingEnabled(bool enabled);
+
     [[noreturn]] void fail(const std::string& cause) const;
     [[noreturn]] void failErrno(const std::string& what) const;
 
 private:
     void unmap();
     char* mapping(std::uint64_t size);
+    void decideMapping();
 
     int m_fd = -1;
     std::string m_path;

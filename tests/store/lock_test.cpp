@@ -76,9 +76,12 @@ private:
 
 char yesNo(bool b) { return b ? 'Y' : 'N'; }
 
-class Shared : public ::testing::Test {
+// Every case runs with the files mapped (local disks) and with plain reads and writes only
+// (network shares).
+class Shared : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
+        OsFile::setMappingEnabled(GetParam());
         table = dir.file("agenda.DBF");
         index = dir.file("agenda1.NTX");
         createTable(table, store_test::agendaFields());
@@ -90,6 +93,7 @@ protected:
         }
         a.createIndex(index, "un_nometel");
     }
+    void TearDown() override { OsFile::setMappingEnabled(true); }
     bool open(WorkArea& a) {
         if (!a.open(table, OpenMode::Shared)) return false;
         a.setIndex({index});
@@ -99,7 +103,7 @@ protected:
     std::string table, index;
 };
 
-TEST_F(Shared, RecordAndFileLocksExcludeOtherWorkstations) {
+TEST_P(Shared, RecordAndFileLocksExcludeOtherWorkstations) {
     WorkArea mine;
     ASSERT_TRUE(open(mine));
     mine.goTo(3);
@@ -137,7 +141,7 @@ TEST_F(Shared, RecordAndFileLocksExcludeOtherWorkstations) {
     EXPECT_TRUE(mine.lockRecord());  // the other's locks ended with its process
 }
 
-TEST_F(Shared, TwoWorkAreasOfOneProcessExcludeEachOther) {
+TEST_P(Shared, TwoWorkAreasOfOneProcessExcludeEachOther) {
     WorkArea a, b;
     ASSERT_TRUE(open(a));
     ASSERT_TRUE(open(b));
@@ -153,7 +157,7 @@ TEST_F(Shared, TwoWorkAreasOfOneProcessExcludeEachOther) {
     EXPECT_FALSE(a.lockFile());
 }
 
-TEST_F(Shared, AppendWaitsForTheAppendLockAndFailsWithoutTheRecordLock) {
+TEST_P(Shared, AppendWaitsForTheAppendLockAndFailsWithoutTheRecordLock) {
     OsFile holder;
     holder.open(table);
     ASSERT_TRUE(holder.lockRange(kLockBase, 1, OsFile::Lock::Exclusive, false));
@@ -192,7 +196,7 @@ TEST_F(Shared, AppendWaitsForTheAppendLockAndFailsWithoutTheRecordLock) {
     EXPECT_TRUE(a.seek("FELIPE"));
 }
 
-TEST_F(Shared, IndexReadersWaitForTheWriter) {
+TEST_P(Shared, IndexReadersWaitForTheWriter) {
     OsFile holder;
     holder.open(index);
     ASSERT_TRUE(holder.lockRange(kLockBase, 1, OsFile::Lock::Exclusive, false));
@@ -212,7 +216,7 @@ TEST_F(Shared, IndexReadersWaitForTheWriter) {
     EXPECT_TRUE(a.seek("EVA"));
 }
 
-TEST_F(Shared, ExclusiveAndSharedOpensRefuseEachOther) {
+TEST_P(Shared, ExclusiveAndSharedOpensRefuseEachOther) {
     {
         WorkArea mine;
         ASSERT_TRUE(mine.open(table, OpenMode::Shared));
@@ -249,7 +253,7 @@ TEST_F(Shared, ExclusiveAndSharedOpensRefuseEachOther) {
     EXPECT_THROW(t.createIndex(index, "un_nometel"), StoreError);
 }
 
-TEST_F(Shared, TwoWorkstationsAppendingAtOnceLoseNothing) {
+TEST_P(Shared, TwoWorkstationsAppendingAtOnceLoseNothing) {
     constexpr int kEach = 150;
     auto appender = [&](char tag) {
         return [&, tag](Workstation& w) {
@@ -292,7 +296,7 @@ TEST_F(Shared, TwoWorkstationsAppendingAtOnceLoseNothing) {
     EXPECT_EQ(static_cast<unsigned char>(bytes[4]) | (static_cast<unsigned char>(bytes[5]) << 8), 5 + 2 * kEach);
 }
 
-TEST_F(Shared, OtherWorkstationsChangesShowAtTheNextMove) {
+TEST_P(Shared, OtherWorkstationsChangesShowAtTheNextMove) {
     WorkArea reader, writer;
     ASSERT_TRUE(open(reader));
     ASSERT_TRUE(open(writer));
@@ -355,5 +359,8 @@ TEST_F(Shared, OtherWorkstationsChangesShowAtTheNextMove) {
     reader.skip(-1);
     EXPECT_TRUE(reader.bof() || reader.currentKey() < "BRENDA");
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, Shared, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Mapped" : "ReadWrite"; });
 
 }  // namespace
