@@ -59,6 +59,7 @@ QLabel* addCaption(QWidget* parent, const char* name, const QString& caption, in
 QLabel* addValue(QWidget* parent, const char* name, int col, int row, int width) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);  // stored text, never markup
     label->setFont(QFont(QStringLiteral("Arial"), 10));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);

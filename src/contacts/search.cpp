@@ -172,6 +172,7 @@ void buildSearchWindow(QDialog* w) {
 
     auto* progress = new QLabel(w);
     progress->setObjectName(QStringLiteral("lbnomepesq"));
+    progress->setTextFormat(Qt::PlainText);  // contacts' names, never markup
     progress->setGeometry(120, 55, 400, 20);
     progress->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     progress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

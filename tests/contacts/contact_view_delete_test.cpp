@@ -42,6 +42,25 @@ TEST_F(ViewTest, ShowsTheStoredTextsAndHoldsTheLockWhileOpen) {
     EXPECT_TRUE(boxes.seen.empty());
 }
 
+TEST_F(ViewTest, TextsThatLookLikeMarkupAreShownAsStored) {
+    const store::RecNo ana = addContact(QStringLiteral("ANA <B>VIP</B>"),
+                                        {{"un_observ1", QStringLiteral("LIGAR <BR> SO DE MANHA")},
+                                         {"un_endetel", QStringLiteral("<P> RUA A")}});
+    showMainWindow();
+    select(ana);
+    forms::ScriptedMessageBoxes boxes;
+    bool checked = false;
+    whenWindow(QStringLiteral("janelaconscontato"), [&](QWidget* w) {
+        for (const char* name : {"txnome", "txobserva1", "txendereco"}) {
+            EXPECT_TRUE(drawnAsPlainText(child<QLabel>(w, name))) << name;
+        }
+        checked = true;
+        key(w, Qt::Key_Escape);
+    });
+    contacts::WN_CONSULTACONTATO();
+    EXPECT_TRUE(checked);
+}
+
 enum class ViewWayOut { Esc, Enter, AltR, Button, CloseBox };
 
 class ViewCloseTest : public ContactsTest, public ::testing::WithParamInterface<ViewWayOut> {};

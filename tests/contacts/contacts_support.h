@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -109,6 +110,16 @@ inline void retype(QWidget* w, const QString& text) {
     QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(w, Qt::Key_Delete);
     type(w, text);
+}
+
+// True when the label draws its text as it stands, not as markup.
+inline bool drawnAsPlainText(QLabel* label) {
+    QLabel plain;
+    plain.setTextFormat(Qt::PlainText);
+    plain.setFont(label->font());
+    plain.setFrameStyle(label->frameStyle());
+    plain.setText(label->text());
+    return label->sizeHint() == plain.sizeHint();
 }
 
 // Lets events run until pred holds or ms pass; gives pred's last value.

@@ -63,6 +63,7 @@ struct Shown {
     int highlightedRow = -1;  // on opening
     bool progressVisible = false;
     QString progress;  // the progress label while the result window is open
+    bool progressPlain = false;
     QString resultTitle;
     QSize resultSize;
     QStringList viewed;  // names shown by view windows opened afterwards
@@ -121,6 +122,7 @@ class SearchTest : public ContactsTest {
                 auto* progress = child<QLabel>(s, "lbnomepesq");
                 shown.progressVisible = progress->isVisible();
                 shown.progress = progress->text();
+                shown.progressPlain = drawnAsPlainText(progress);
             }
             key(w, Qt::Key_Escape);
         });
@@ -277,6 +279,15 @@ TEST_F(SearchTest, FindsByKindInNameOrderAndNeverFindsDeletedContacts) {
         EXPECT_EQ(agenda().recNo(), expectedAt);
         EXPECT_EQ(browseValue(), expectedAt);
     }
+}
+
+TEST_F(SearchTest, TheProgressLabelShowsANameThatLooksLikeMarkupAsStored) {
+    addContact(QStringLiteral("ANA <B>VIP</B>"));
+    showMainWindow();
+    forms::ScriptedMessageBoxes boxes;
+    const Shown shown = search(1, QStringLiteral("vip"));
+    EXPECT_EQ(shown.progress.trimmed(), QStringLiteral("ANA <B>VIP</B>"));
+    EXPECT_TRUE(shown.progressPlain);
 }
 
 TEST_F(SearchTest, HitsCopyTheContactsTelephonesAndTheResultWindowFollowsTheMainWindow) {
