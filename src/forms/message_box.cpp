@@ -63,7 +63,8 @@ std::vector<ButtonDef> buttonDefs(MsgButtons buttons) {
         case MsgButtons::Ok:
             return {{QMessageBox::Ok, "OK", MsgResult::Ok}};
         case MsgButtons::YesNo:
-            return {{QMessageBox::Yes, "Sim", MsgResult::Yes}, {QMessageBox::No, "Não", MsgResult::No}};
+            // As on Windows, the underlined letter answers the box without Alt.
+            return {{QMessageBox::Yes, "&Sim", MsgResult::Yes}, {QMessageBox::No, "&Não", MsgResult::No}};
         case MsgButtons::OkCancel:
             return {{QMessageBox::Ok, "OK", MsgResult::Ok},
                     {QMessageBox::Cancel, "Cancelar", MsgResult::Cancel}};

@@ -38,10 +38,15 @@ void press(QMessageBox* box, Qt::Key key) {
     QTest::keyClick(target, key);
 }
 
+// A button's caption as shown, without the "&" of its letter.
+QString shown(const QAbstractButton* button) {
+    return QString(button->text()).remove(QLatin1Char('&'));
+}
+
 QStringList captions(QMessageBox* box) {
     QStringList result;
     for (QAbstractButton* b : box->buttons()) {
-        result << b->text();
+        result << shown(b);
     }
     result.sort();
     return result;
@@ -91,7 +96,7 @@ TEST_P(RealBoxKeys, KeyAnswersTheBox) {
         seen.text = box->text();
         seen.icon = box->icon();
         seen.captions = captions(box);
-        seen.defaultCaption = box->defaultButton() != nullptr ? box->defaultButton()->text() : QString();
+        seen.defaultCaption = box->defaultButton() != nullptr ? shown(box->defaultButton()) : QString();
         seen.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         seen.closeButton = box->windowFlags().testFlag(Qt::WindowCloseButtonHint);
         if (!c.closable) {
@@ -139,7 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"EnterNoFirst", MsgButtons::YesNo, 1, false, Qt::Key_Return, MsgResult::No},
                       KeyCase{"EnterOkCancel", MsgButtons::OkCancel, 0, true, Qt::Key_Enter, MsgResult::Ok},
                       KeyCase{"EscOkCancel", MsgButtons::OkCancel, 0, true, Qt::Key_Escape,
-                              MsgResult::Cancel}),
+                              MsgResult::Cancel},
+                      // The underlined letters of "&Sim" and "&Não" answer without Alt.
+                      KeyCase{"LetterNoOnYesFirst", MsgButtons::YesNo, 0, false, Qt::Key_N, MsgResult::No},
+                      KeyCase{"LetterYesOnNoFirst", MsgButtons::YesNo, 1, false, Qt::Key_S, MsgResult::Yes}),
     [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
 
 TEST(RealBox, OwnedByTheActiveWindowAndClosedByItsButton) {
@@ -154,7 +162,7 @@ TEST(RealBox, OwnedByTheActiveWindowAndClosedByItsButton) {
         parent = box->parentWidget();
         QAbstractButton* no = nullptr;
         for (QAbstractButton* b : box->buttons()) {
-            if (b->text() == "Não") {
+            if (shown(b) == "Não") {
                 no = b;
             }
         }
