@@ -162,7 +162,7 @@ void BM_ScanShared(benchmark::State& state) {
     std::size_t seen = 0;
     for (auto _ : state) {
         for (a.goTop(); !a.eof(); a.skip()) {
-            for (const int f : fields) benchmark::DoNotOptimize(a.getRaw(f));
+            for (const int f : fields) benchmark::DoNotOptimize(a.fieldView(f));
             ++seen;
         }
     }

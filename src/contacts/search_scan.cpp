@@ -32,7 +32,7 @@ constexpr std::array<std::string_view, 6> kCopied{"un_nometel", "un_teletel", "u
 
 bool matches(const store::WorkArea& agenda, const std::vector<int>& tested, std::string_view text) {
     for (const int index : tested) {
-        if (agenda.getRaw(index).find(text) != std::string::npos) {
+        if (agenda.fieldView(index).find(text) != std::string_view::npos) {
             return true;
         }
     }

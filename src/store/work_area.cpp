@@ -497,6 +497,14 @@ std::string WorkArea::getRaw(int fieldIndex) const {
     return std::string(d.fieldPtr(fieldIndex), static_cast<std::size_t>(d.def(fieldIndex).width));
 }
 
+std::string_view WorkArea::fieldView(int fieldIndex) const {
+    const Impl& d = *m_impl;
+    d.requireOpen();
+    if (fieldIndex < 0 || static_cast<std::size_t>(fieldIndex) >= d.table.fields().size())
+        d.fail("no field number " + std::to_string(fieldIndex));
+    return {d.fieldPtr(fieldIndex), static_cast<std::size_t>(d.def(fieldIndex).width)};
+}
+
 std::string WorkArea::getC(std::string_view field) const {
     const Impl& d = *m_impl;
     const int i = d.requireField(field);

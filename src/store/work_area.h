@@ -52,6 +52,9 @@ public:
     long long getN(std::string_view field) const;
     std::string getD(std::string_view field) const;
     std::string getRaw(int fieldIndex) const;
+    // The stored bytes of a field of the current record without a copy; valid until the area
+    // moves, re-reads or writes.
+    std::string_view fieldView(int fieldIndex) const;
     void putC(std::string_view field, std::string_view value);  // padded or cut to the width
     void putN(std::string_view field, long long value);
     void putD(std::string_view field, std::string_view yyyymmdd);  // "" or blanks for empty
