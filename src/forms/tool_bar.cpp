@@ -34,6 +34,21 @@ ToolButton::ToolButton(QWidget* parent) : QToolButton(parent) {
     setIconSize(QSize(kIconSide, kIconSide));
 }
 
+QFont ToolButton::captionFont() const {
+    constexpr int kMargin = 2;
+    constexpr int kNarrowest = 75;  // stretch, in percent
+    QFont narrowed = font();
+    const QString caption = QString(text()).remove(QLatin1Char('&'));
+    const int room = width() - 2 * kMargin;
+    for (int stretch = 100; stretch > kNarrowest; --stretch) {
+        narrowed.setStretch(stretch);
+        if (QFontMetrics(narrowed).horizontalAdvance(caption) <= room) {
+            break;
+        }
+    }
+    return narrowed.stretch() == 100 ? font() : narrowed;
+}
+
 void ToolButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QStyleOptionToolButton opt;
@@ -47,7 +62,8 @@ void ToolButton::paintEvent(QPaintEvent*) {
     const QSize size = icon().actualSize(iconSize(), mode);
     const QRect iconRect(QPoint((width() - size.width()) / 2 + shift, 1 + shift), size);
     icon().paint(&p, iconRect, Qt::AlignCenter, mode);
-    const int textTop = std::min(height() - fontMetrics().height(), 1 + kIconSide - 2);
+    p.setFont(captionFont());
+    const int textTop = std::min(height() - p.fontMetrics().height(), 1 + kIconSide - 2);
     const QRect textRect(shift, textTop + shift, width(), height() - textTop);
     style()->drawItemText(&p, textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, palette(),
                           isEnabled(), text(), QPalette::ButtonText);

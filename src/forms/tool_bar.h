@@ -20,6 +20,9 @@ public:
     static constexpr int kHeight = 45;
     explicit ToolButton(QWidget* parent = nullptr);
 
+    // The caption's font: the button's own, narrowed when the caption would not fit its width.
+    QFont captionFont() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 };

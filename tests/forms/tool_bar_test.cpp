@@ -1,6 +1,7 @@
 #include "forms/tool_bar.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTest>
@@ -96,3 +97,45 @@ TEST_F(ToolBarTest, KeysActOnlyInTheButtonsOwnActiveWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// True when some pixel of the column, below the bitmap, differs from the button's background.
+bool inkInColumn(const QImage& image, int column, QRgb background) {
+    for (int y = 34; y < image.height(); ++y) {
+        const QRgb c = image.pixel(column, y);
+        if (std::abs(qGray(c) - qGray(background)) > 40) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(ToolButtonCaption, ALongCaptionIsNarrowedToFitWholeInsideTheButton) {
+    QWidget window;
+    auto* bar = new ToolBar(&window);
+    bar->setFont(QFont(QStringLiteral("Arial"), 10));
+    forms::ToolButton* longOne =
+        bar->addButton(QStringLiteral("botaoagendar"), QStringLiteral("A&gendamento"), QIcon(), {});
+    forms::ToolButton* shortOne =
+        bar->addButton(QStringLiteral("botaonovo"), QStringLiteral("&Novo"), QIcon(), {});
+    bar->setGeometry(0, 0, 300, bar->height());
+    window.resize(320, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QImage image = longOne->grab().toImage();
+    const QRgb background = image.pixel(1, 1);
+    // Neither end of "Agendamento" is cut off by the button's edges.
+    EXPECT_FALSE(inkInColumn(image, 0, background));
+    EXPECT_FALSE(inkInColumn(image, image.width() - 1, background));
+    // Something was drawn, and a short caption keeps the font as it is.
+    bool ink = false;
+    for (int x = 0; x < image.width(); ++x) {
+        ink = ink || inkInColumn(image, x, background);
+    }
+    EXPECT_TRUE(ink);
+    EXPECT_EQ(shortOne->captionFont(), bar->font());
+}
