@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "environment/globals.h"
+#include "forms/data_browse.h"
 #include "forms/message_box.h"
 #include "forms/release_all.h"
 #include "forms/text_box.h"
@@ -137,9 +138,10 @@ bool AMBIENTE() {
         return false;
     }
 
-    // 6-7. Enter moves the focus on; dates dd/mm/yyyy with the epoch of date_rules.h; deleted
-    // records hidden.
+    // 6-7. Enter moves the focus on; browses move their work area; dates dd/mm/yyyy with the epoch
+    // of date_rules.h; deleted records hidden.
     forms::setEnterMovesFocus(true);
+    forms::setBrowseSynchronized(true);
     store::setDeletedHidden(true);
 
     // 8. Text variables.

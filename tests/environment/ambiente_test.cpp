@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include "environment/globals.h"
+#include "forms/data_browse.h"
 #include "forms/message_box.h"
 #include "forms/release_all.h"
 #include "forms/text_box.h"
@@ -60,6 +61,7 @@ TEST_F(Ambiente, FirstStartInAnEmptyFolderWritesTheDefaults) {
     W_ARQUIV1 = QStringLiteral("stale");
     store::setDeletedHidden(false);
     forms::setEnterMovesFocus(false);
+    forms::setBrowseSynchronized(false);
 
     ASSERT_TRUE(AMBIENTE());
 
@@ -82,6 +84,7 @@ TEST_F(Ambiente, FirstStartInAnEmptyFolderWritesTheDefaults) {
     EXPECT_EQ(AJANELA, 748);
     EXPECT_TRUE(store::deletedHidden());
     EXPECT_TRUE(forms::enterMovesFocus());
+    EXPECT_TRUE(forms::browseSynchronized());
     EXPECT_EQ(QApplication::font().family(), QStringLiteral("Arial"));
     EXPECT_EQ(QApplication::font().pointSize(), 10);
     EXPECT_EQ(QLocale().name(), QStringLiteral("pt_BR"));
