@@ -1,9 +1,15 @@
 #include "shell/application.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
 #include "environment/abre_arq.h"
+#include "forms/form_registry.h"
 #include "forms/message_box.h"
 #include "forms/release_all.h"
 #include "platform/clock.h"
@@ -23,10 +29,43 @@ QString describe(std::exception_ptr error) {
     }
 }
 
+int g_terminationPipe[2] = {-1, -1};
+
+extern "C" void onTerminationRequest(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_terminationPipe[1], &byte, 1);
+}
+
 }  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setQuitOnLastWindowClosed(false);
+    watchTerminationRequests();
+}
+
+void Application::watchTerminationRequests() {
+    if (g_terminationPipe[0] >= 0 ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_terminationPipe) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(g_terminationPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [] {
+        char byte = 0;
+        while (::read(g_terminationPipe[0], &byte, 1) > 0) {
+        }
+        // Before the main window exists there is no WRELEASE to erase the temporary table.
+        if (forms::mainWindow() == nullptr) {
+            environment::dropTemporaryTable();
+        }
+        forms::releaseAllWindows();
+    });
+    struct sigaction action {};
+    action.sa_handler = &onTerminationRequest;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

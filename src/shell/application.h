@@ -8,10 +8,15 @@ namespace shell {
 
 // The program's application object: an exception that no handler caught ends the program through
 // fatalError().
+// A termination request (SIGTERM, SIGHUP, SIGINT: the session ends, the terminal closes) ends the
+// program through the release of all windows, as the exit question's Yes does.
 class Application : public QApplication {
   public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+  private:
+    void watchTerminationRequests();
 };
 
 // The error handler: appends the error to ErrorLog.htm beside the executable, shows it and ends the

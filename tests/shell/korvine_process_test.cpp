@@ -147,4 +147,29 @@ TEST(ErrorHandler, AnErrorWithTheTablesOpenStillErasesTheTemporaryTable) {
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("bin/ErrorLog.htm"))));
 }
 
+TEST(Ending, ATerminationRequestEndsInOrderAndErasesTheTemporaryTable) {
+    QTemporaryDir dir;
+    const QString probe = copyProbe(dir.filePath(QStringLiteral("bin")));
+    const QString tmp = dir.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(tmp);
+    const auto temporaryTables = [&tmp] {
+        QStringList found;
+        QDirIterator it(tmp, {QStringLiteral("*.TMP")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            found << it.next();
+        }
+        return found;
+    };
+    Copy run(probe, dir.filePath(QStringLiteral("run")), QStringLiteral("program"), tmp);
+    ASSERT_TRUE(run.waitFor(QStringLiteral("READY")).startsWith(QStringLiteral("READY\tKorvine")));
+    ASSERT_EQ(temporaryTables().size(), 1);
+
+    run.process().terminate();  // as the desktop session does when it ends
+    run.finish();
+    EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.process().exitCode(), 0);
+    EXPECT_TRUE(temporaryTables().isEmpty()) << temporaryTables().join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bin/ErrorLog.htm"))));
+}
+
 }  // namespace
