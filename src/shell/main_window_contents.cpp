@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 #include "environment/ambiente.h"
 #include "forms/data_browse.h"
@@ -80,6 +81,12 @@ void buildMenu(QMainWindow& window) {
     ajuda->addSeparator();
     addItem(ajuda, QStringLiteral("&Sobre o Korvine"), QStringLiteral("ajsobre"),
             run(&MainWindowActions::sobre));
+
+    // F10 opens the first popup; the arrows go on from there (Alt+C and Alt+R belong to buttons).
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), &window);
+    f10->setContext(Qt::WindowShortcut);
+    QObject::connect(f10, &QShortcut::activated, bar,
+                     [bar, cadastro] { bar->setActiveAction(cadastro->menuAction()); });
 }
 
 struct ToolButtonDef {

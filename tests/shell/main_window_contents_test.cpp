@@ -174,6 +174,21 @@ TEST_F(MainWindowContents, ButtonLettersComeBeforeTheMenuLetters) {
     }
 }
 
+TEST_F(MainWindowContents, F10AndTheArrowsReachThePopupsThatTheButtonLettersHide) {
+    recordActions();
+    buildWindow();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+    auto* cadastro = m_window->findChild<QMenu*>("cadastro");
+    ASSERT_EQ(QApplication::activePopupWidget(), cadastro);
+    QTest::keyClick(cadastro, Qt::Key_Right);
+    auto* relatorio = m_window->findChild<QMenu*>("relatorio");
+    ASSERT_EQ(QApplication::activePopupWidget(), relatorio);
+    QTest::keyClick(relatorio, Qt::Key_Down);
+    QTest::keyClick(relatorio, Qt::Key_Return);
+    EXPECT_EQ(m_ran, std::vector<std::string>{"imprime"});
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
 TEST_F(MainWindowContents, MenuItemsRunTheirActions) {
     recordActions();
     buildWindow();
