@@ -70,12 +70,16 @@ const Table& table(long count) {
 }
 
 // The main window's browse: eight columns, 1017 x 567.
+// It opens the table itself, or works on one already open (as the program does: the tables are
+// opened once at start-up, before the main window is built).
 struct Browse {
-    explicit Browse(const Table& t) {
-        if (!area.open(t.dbf, store::OpenMode::Shared, "agenda")) {
-            std::abort();
+    explicit Browse(const Table& t, store::WorkArea* open = nullptr) : area(open ? *open : own) {
+        if (open == nullptr) {
+            if (!own.open(t.dbf, store::OpenMode::Shared, "agenda")) {
+                std::abort();
+            }
+            own.setIndex({t.ntx});
         }
-        area.setIndex({t.ntx});
         area.goTop();
         source = std::make_unique<forms::WorkAreaSource>(area);
         browse = std::make_unique<forms::DataBrowse>();
@@ -96,7 +100,8 @@ struct Browse {
         QApplication::sendEvent(browse.get(), &press);
     }
 
-    store::WorkArea area;
+    store::WorkArea own;
+    store::WorkArea& area;
     std::unique_ptr<forms::WorkAreaSource> source;
     std::unique_ptr<forms::DataBrowse> browse;
 };
@@ -114,11 +119,32 @@ void BM_OpenBrowse(benchmark::State& state) {
     state.counters["rows_shown"] = rows;
 }
 
-// Open, 40 pages down, to the end, 40 pages up.
+// Open the table and the browse, 40 pages down, to the end, 40 pages up.
 void BM_OpenAndPageThrough(benchmark::State& state) {
     const Table& t = table(sizeArg(state));
     for (auto _ : state) {
         Browse b(t);
+        for (int i = 0; i < 40; ++i) {
+            b.key(Qt::Key_PageDown);
+        }
+        b.key(Qt::Key_End);
+        for (int i = 0; i < 40; ++i) {
+            b.key(Qt::Key_PageUp);
+        }
+        benchmark::DoNotOptimize(b.browse->value());
+    }
+}
+
+// The same over a table opened once, before the timing: opening the main window and paging.
+void BM_OpenWindowAndPageThrough(benchmark::State& state) {
+    const Table& t = table(sizeArg(state));
+    store::WorkArea area;
+    if (!area.open(t.dbf, store::OpenMode::Shared, "agenda")) {
+        std::abort();
+    }
+    area.setIndex({t.ntx});
+    for (auto _ : state) {
+        Browse b(t, &area);
         for (int i = 0; i < 40; ++i) {
             b.key(Qt::Key_PageDown);
         }
@@ -158,6 +184,7 @@ void BM_Refresh(benchmark::State& state) {
 // 0 stands for the large size (--big).
 BENCHMARK(BM_OpenBrowse)->Arg(1000)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndPageThrough)->Arg(1000)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWindowAndPageThrough)->Arg(1000)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageDown)->Arg(1000)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Refresh)->Arg(1000)->Arg(0)->Unit(benchmark::kMillisecond);
 

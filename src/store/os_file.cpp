@@ -17,7 +17,7 @@
 namespace store {
 namespace {
 
-std::atomic<bool> g_mappingEnabled{true};
+std::atomic<OsFile::Mapping> g_mapping{OsFile::Mapping::AfterManyReads};
 
 // File systems whose page cache is the file: ext2/3/4, XFS, Btrfs, tmpfs, ramfs, overlay, F2FS,
 // ZFS, JFS, ReiserFS. Anything else (NFS, SMB/CIFS, FUSE, ...) is read and written with
@@ -44,15 +44,18 @@ bool isLocalFileSystem(int fd) {
 
 }  // namespace
 
-void OsFile::setMappingEnabled(bool enabled) { g_mappingEnabled = enabled; }
+void OsFile::setMapping(Mapping mapping) { g_mapping = mapping; }
 
-void OsFile::decideMapping() { m_mapFailed = !g_mappingEnabled || !isLocalFileSystem(m_fd); }
+void OsFile::decideMapping() {
+    m_mapFailed = g_mapping == Mapping::Never || !isLocalFileSystem(m_fd);
+    m_readsUnmapped = g_mapping == Mapping::Always ? kReadsBeforeMapping : 0;
+}
 
 OsFile::~OsFile() { close(); }
 
 OsFile::OsFile(OsFile&& other) noexcept
     : m_fd(other.m_fd), m_path(std::move(other.m_path)), m_map(other.m_map), m_mapLength(other.m_mapLength),
-      m_mapFailed(other.m_mapFailed) {
+      m_mapFailed(other.m_mapFailed), m_readsUnmapped(other.m_readsUnmapped) {
     other.m_fd = -1;
     other.m_map = nullptr;
     other.m_mapLength = 0;
@@ -66,6 +69,7 @@ OsFile& OsFile::operator=(OsFile&& other) noexcept {
         m_map = other.m_map;
         m_mapLength = other.m_mapLength;
         m_mapFailed = other.m_mapFailed;
+        m_readsUnmapped = other.m_readsUnmapped;
         other.m_fd = -1;
         other.m_map = nullptr;
         other.m_mapLength = 0;
@@ -79,7 +83,15 @@ void OsFile::unmap() {
     m_mapLength = 0;
 }
 
-const char* OsFile::mapped(std::uint64_t size) { return mapping(size); }
+// Reads go through pread until the file has been read often (a scan): a fresh mapping of a large
+// file costs a page fault for every page a few reads touch.
+const char* OsFile::mapped(std::uint64_t size) {
+    if (m_map == nullptr && m_readsUnmapped < kReadsBeforeMapping) {
+        ++m_readsUnmapped;
+        return nullptr;
+    }
+    return mapping(size);
+}
 
 char* OsFile::mapping(std::uint64_t size) {
     if (size <= m_mapLength) return static_cast<char*>(m_map);

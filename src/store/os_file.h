@@ -54,8 +54,10 @@ public:
     const char* mapped(std::uint64_t size);
 
     // Files are mapped only on local file systems: on network shares only reads and writes under
-    // the byte-range locks keep workstations coherent. Switched off wholesale by tests.
-    static void setMappingEnabled(bool enabled);
+    // the byte-range locks keep workstations coherent. Reads use the mapping once a file has been
+    // read often (scans); writes within the file use it at once. Tests force either way.
+    enum class Mapping { Never, AfterManyReads, Always };
+    static void setMapping(Mapping mapping);
 
     [[noreturn]] void fail(const std::string& cause) const;
     [[noreturn]] void failErrno(const std::string& what) const;
@@ -70,6 +72,8 @@ private:
     void* m_map = nullptr;
     std::uint64_t m_mapLength = 0;
     bool m_mapFailed = false;
+    static constexpr unsigned kReadsBeforeMapping = 4096;
+    unsigned m_readsUnmapped = 0;
 };
 
 }  // namespace store

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "store/os_file.h"
 #include "store/work_area.h"
 #include "store_test_util.h"
 
@@ -9,6 +10,12 @@ using namespace store;
 using store_test::TempDir;
 
 namespace {
+
+// Damaged files are read through the mapping from the first read, the path with the most to check.
+struct MappedReads {
+    MappedReads() { OsFile::setMapping(OsFile::Mapping::Always); }
+    ~MappedReads() { OsFile::setMapping(OsFile::Mapping::AfterManyReads); }
+};
 
 // Opens, walks, seeks and writes a table with its index; a damaged file may only raise StoreError.
 // Gives true when the whole round ran without one.
@@ -67,6 +74,7 @@ std::string mutate(std::string bytes, std::mt19937& rng, std::size_t hotEnd) {
 }
 
 TEST(Damaged, MutatedIndexesRaiseTheErrorAndNeverCrashOrHang) {
+    const MappedReads mapped;
     TempDir dir;
     const std::string table = store_test::copyFixture(dir, "agenda.DBF");
     const std::string good = store_test::readFile(store_test::sharedFixture("agenda1.NTX"));
@@ -91,6 +99,7 @@ TEST(Damaged, MutatedIndexesRaiseTheErrorAndNeverCrashOrHang) {
 }
 
 TEST(Damaged, MutatedTablesRaiseTheErrorAndNeverCrashOrHang) {
+    const MappedReads mapped;
     TempDir dir;
     const std::string goodTable = store_test::readFile(store_test::sharedFixture("recado.DBF"));
     const std::string goodIndex = store_test::readFile(store_test::sharedFixture("recado1.NTX"));

@@ -81,7 +81,7 @@ char yesNo(bool b) { return b ? 'Y' : 'N'; }
 class Shared : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        OsFile::setMappingEnabled(GetParam());
+        OsFile::setMapping(GetParam() ? OsFile::Mapping::Always : OsFile::Mapping::Never);
         table = dir.file("agenda.DBF");
         index = dir.file("agenda1.NTX");
         createTable(table, store_test::agendaFields());
@@ -93,7 +93,7 @@ protected:
         }
         a.createIndex(index, "un_nometel");
     }
-    void TearDown() override { OsFile::setMappingEnabled(true); }
+    void TearDown() override { OsFile::setMapping(OsFile::Mapping::AfterManyReads); }
     bool open(WorkArea& a) {
         if (!a.open(table, OpenMode::Shared)) return false;
         a.setIndex({index});
