@@ -17,6 +17,7 @@
 #include "contacts/cep_fill.h"
 #include "contacts/contact_fields.h"
 #include "contacts/contact_save.h"
+#include "contacts/highlighted_contact.h"
 #include "contacts/main_browse.h"
 #include "contacts/window_parts.h"
 #include "environment/globals.h"
@@ -236,24 +237,13 @@ void WN_EDITACONTATO(int mode) {
         return;
     }
     store::WorkArea& agenda = store::workspace().get(std::string(kAgenda));
-    agenda.goTo(browseValue());
     if (mode == 2) {
-        if (platform::fromAnsi(agenda.getC("un_nometel")).trimmed().isEmpty()) {
-            funcoes::ERRO(QStringLiteral("Não há Contato para Alterar/Consultar."));
+        if (!lockHighlightedContact(agenda, QStringLiteral("Não há Contato para Alterar/Consultar."),
+                                    QStringLiteral("O Contato não pode ser Alterado/Consultado."))) {
             return;
         }
-        if (!agenda.lockRecord()) {
-            funcoes::ERRO(QStringLiteral("O Contato não pode ser Alterado/Consultado."));
-            return;
-        }
-        // Another workstation may have deleted it after our browse was last refreshed.
-        agenda.refresh();
-        if (agenda.deleted()) {
-            agenda.unlock();
-            funcoes::ERRO(QStringLiteral("O Contato não pode ser Alterado/Consultado."));
-            refreshBrowse();
-            return;
-        }
+    } else {
+        agenda.goTo(browseValue());
     }
 
     QPointer<ContactEditorWindow> w =

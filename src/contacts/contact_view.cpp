@@ -13,6 +13,7 @@
 #include <QShortcut>
 
 #include "contacts/contact_fields.h"
+#include "contacts/highlighted_contact.h"
 #include "contacts/main_browse.h"
 #include "contacts/window_parts.h"
 #include "environment/globals.h"
@@ -176,21 +177,8 @@ void WN_CONSULTACONTATO() {
         return;
     }
     store::WorkArea& agenda = store::workspace().get(std::string(kAgenda));
-    agenda.goTo(browseValue());
-    if (platform::fromAnsi(agenda.getC("un_nometel")).trimmed().isEmpty()) {
-        funcoes::ERRO(QStringLiteral("Não há Contato para Consultar."));
-        return;
-    }
-    if (!agenda.lockRecord()) {
-        funcoes::ERRO(QStringLiteral("O Contato não pode ser Consultado."));
-        return;
-    }
-    // Another workstation may have deleted it after our browse was last refreshed.
-    agenda.refresh();
-    if (agenda.deleted()) {
-        agenda.unlock();
-        funcoes::ERRO(QStringLiteral("O Contato não pode ser Consultado."));
-        refreshBrowse();
+    if (!lockHighlightedContact(agenda, QStringLiteral("Não há Contato para Consultar."),
+                                QStringLiteral("O Contato não pode ser Consultado."))) {
         return;
     }
 
