@@ -229,8 +229,7 @@ void DbfTable::read(RecNo recno, char* record) {
     const std::uint64_t at = m_headerLength + std::uint64_t{recno - 1} * m_recordLength;
     if (at + m_recordLength <= m_fileSize) {
         if (const char* map = m_file.mapped(m_fileSize)) {
-            std::memcpy(record, map + at, m_recordLength);
-            return;
+            if (OsFile::copyMapped(record, map + at, m_recordLength)) return;
         }
     }
     m_file.readExact(at, record, m_recordLength);

@@ -182,8 +182,9 @@ void NtxIndex::readAt(std::uint64_t offset, void* buf, std::size_t len) {
     if (offset + len > m_knownSize) m_knownSize = m_file.size();
     if (offset + len > m_knownSize) damaged("page beyond the end of the file");
     if (const char* map = m_file.mapped(m_knownSize)) {
-        std::memcpy(buf, map + offset, len);
-        return;
+        if (OsFile::copyMapped(buf, map + offset, len)) return;
+        m_knownSize = m_file.size();  // cut by another program
+        if (offset + len > m_knownSize) damaged("page beyond the end of the file");
     }
     m_file.readExact(offset, buf, len);
 }
@@ -192,13 +193,8 @@ void NtxIndex::readAt(std::uint64_t offset, void* buf, std::size_t len) {
 bool NtxIndex::counterMoved() {
     if (!m_shared) return false;
     unsigned char c[2];
-    if (const char* map = m_file.mapped(m_knownSize)) {
-        const auto* p = reinterpret_cast<const volatile unsigned char*>(map + 2);
-        c[0] = p[0];
-        c[1] = p[1];
-    } else {
-        m_file.readExact(2, c, 2);
-    }
+    const char* map = m_file.mapped(m_knownSize);
+    if (map == nullptr || !OsFile::copyMapped(c, map + 2, 2)) m_file.readExact(2, c, 2);
     return le16(c) != m_counter;
 }
 

@@ -9,8 +9,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "store/types.h"
 
@@ -42,7 +45,50 @@ bool isLocalFileSystem(int fd) {
     }
 }
 
+// A mapped page past the end of a file that another program cut raises SIGBUS: a copy out of a
+// mapping jumps back to its caller instead; any other SIGBUS goes to the handler found before.
+thread_local sigjmp_buf* t_copyJump = nullptr;
+struct sigaction g_previousBus {};
+
+void onBus(int sig, siginfo_t* info, void* context) {
+    if (sigjmp_buf* jump = t_copyJump) {
+        t_copyJump = nullptr;
+        siglongjmp(*jump, 1);
+    }
+    if ((g_previousBus.sa_flags & SA_SIGINFO) != 0 && g_previousBus.sa_sigaction != nullptr) {
+        g_previousBus.sa_sigaction(sig, info, context);
+        return;
+    }
+    if (g_previousBus.sa_handler == SIG_IGN) return;
+    if (g_previousBus.sa_handler != SIG_DFL && g_previousBus.sa_handler != nullptr) {
+        g_previousBus.sa_handler(sig);
+        return;
+    }
+    ::signal(SIGBUS, SIG_DFL);
+    ::raise(SIGBUS);
+}
+
+void catchBusErrors() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_sigaction = onBus;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &g_previousBus);
+    });
+}
+
 }  // namespace
+
+bool OsFile::copyMapped(void* to, const void* from, std::size_t len) {
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 0) != 0) return false;
+    t_copyJump = &jump;
+    std::memcpy(to, from, len);
+    t_copyJump = nullptr;
+    return true;
+}
 
 void OsFile::setMapping(Mapping mapping) { g_mapping = mapping; }
 
@@ -99,6 +145,7 @@ char* OsFile::mapping(std::uint64_t size) {
     unmap();
     // Room to grow: bytes past the end of the file are never touched, only reserved.
     const std::uint64_t length = (size + size / 2 + (16u << 20) + 4095) & ~std::uint64_t{4095};
+    catchBusErrors();
     void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
     if (p == MAP_FAILED) {
         m_mapFailed = true;
@@ -207,8 +254,7 @@ void OsFile::write(std::uint64_t offset, const void* buf, std::size_t len) const
 void OsFile::writeWithin(std::uint64_t offset, const void* buf, std::size_t len, std::uint64_t fileSize) {
     if (offset + len <= fileSize) {
         if (char* map = mapping(fileSize)) {
-            std::memcpy(map + offset, buf, len);
-            return;
+            if (copyMapped(map + offset, buf, len)) return;
         }
     }
     write(offset, buf, len);

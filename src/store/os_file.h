@@ -52,6 +52,9 @@ public:
     // A shared mapping covering at least the first `size` bytes, which must lie inside the
     // file; nullptr when the file cannot be mapped (callers then read). Remapping moves it.
     const char* mapped(std::uint64_t size);
+    // Copies bytes out of or into the mapping; false, with nothing to trust in the copy, when the
+    // bytes are no longer in the file (another program cut it), so the caller reads or writes instead.
+    static bool copyMapped(void* to, const void* from, std::size_t len);
 
     // Files are mapped only on local file systems: on network shares only reads and writes under
     // the byte-range locks keep workstations coherent. Reads use the mapping once a file has been
