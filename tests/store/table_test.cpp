@@ -33,7 +33,8 @@ std::string makeTable(const TempDir& dir, RecNo n, std::vector<RecNo> marked = {
     EXPECT_TRUE(a.open(path, OpenMode::Exclusive));
     for (RecNo r = 1; r <= n; ++r) {
         EXPECT_TRUE(a.append());
-        a.putC("nome", "R" + std::to_string(r));
+        std::string name = "R";
+        a.putC("nome", name.append(std::to_string(r)));
         a.putN("num", r);
         if (std::find(marked.begin(), marked.end(), r) != marked.end()) a.markDeleted();
     }
