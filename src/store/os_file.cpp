@@ -47,7 +47,7 @@ bool isLocalFileSystem(int fd) {
 
 // A mapped page past the end of a file that another program cut raises SIGBUS: a copy out of a
 // mapping jumps back to its caller instead; any other SIGBUS goes to the handler found before.
-thread_local sigjmp_buf* t_copyJump = nullptr;
+thread_local sigjmp_buf* volatile t_copyJump = nullptr;
 struct sigaction g_previousBus {};
 
 void onBus(int sig, siginfo_t* info, void* context) {
@@ -85,7 +85,9 @@ bool OsFile::copyMapped(void* to, const void* from, std::size_t len) {
     sigjmp_buf jump;
     if (sigsetjmp(jump, 0) != 0) return false;
     t_copyJump = &jump;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     std::memcpy(to, from, len);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     t_copyJump = nullptr;
     return true;
 }
