@@ -197,6 +197,37 @@ TEST_F(Names, HiddenRecordsArePassedOverInKeyOrder) {
     EXPECT_EQ(a.recNo(), 8u);
 }
 
+TEST_F(Names, SeekPassesAMatchWhoseRecordsAreAllHidden) {
+    mark(2);
+    mark(6);
+    HiddenGuard h(true);
+    EXPECT_TRUE(a.seek("ANA"));  // both ANA hidden: ANABEL still begins with it
+    EXPECT_EQ(a.recNo(), 8u);
+    EXPECT_FALSE(a.seek("ANA "));  // the whole key ANA: only hidden records hold it
+    EXPECT_TRUE(a.eof());
+    EXPECT_FALSE(a.seek("ANA ", true));
+    EXPECT_EQ(a.recNo(), 8u);
+    mark(8);
+    EXPECT_FALSE(a.seek("ANA"));
+    EXPECT_TRUE(a.eof());
+}
+
+TEST_F(Names, GoBottomAndSeekSeeAnotherAreasAppend) {
+    WorkArea other;
+    ASSERT_TRUE(other.open(dir.file("agenda.DBF"), OpenMode::Shared));
+    other.setIndex({dir.file("agenda1.NTX")});
+    a.goBottom();
+    EXPECT_EQ(a.recNo(), 5u);  // ÉRICA
+    ASSERT_TRUE(other.append());
+    other.putC("un_nometel", "\xFF" "ULTIMO");
+    other.unlock();
+    a.goBottom();
+    EXPECT_EQ(a.recNo(), 10u);
+    a.setOrder(0);
+    a.goBottom();
+    EXPECT_EQ(a.recNo(), 10u);
+}
+
 TEST_F(Names, KeyWritesMoveTheRecordInEveryOpenIndex) {
     a.createIndex(dir.file("fone.NTX"), "un_teletel+un_nometel");
     a.setIndex({dir.file("agenda1.NTX"), dir.file("fone.NTX")});

@@ -180,6 +180,39 @@ TEST(Table, SharedCountComesFromTheFileSizeAndIgnoresAPartialRecord) {
     EXPECT_EQ(store_test::readFile(path).size(), 32u + 64 + 2 + 4 * 15 + 1);
 }
 
+TEST(Table, ExclusiveCountTrustsTheHeaderUpToTheWholeRecords) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 3);
+    const std::string good = store_test::readFile(path);
+    struct Case {
+        char headerCount;
+        std::string tail;
+        RecNo shared, exclusive;
+    } cases[] = {{2, "\x1A", 3, 2}, {9, " PARTIAL", 3, 3}, {0, "", 3, 0}, {3, "", 3, 3}};
+    for (const Case& c : cases) {
+        std::string b = good.substr(0, good.size() - 1) + c.tail;
+        b[4] = c.headerCount;
+        store_test::writeFile(path, b);
+        WorkArea a;
+        ASSERT_TRUE(a.open(path, OpenMode::Shared));
+        EXPECT_EQ(a.recCount(), c.shared) << int(c.headerCount);
+        a.close();
+        ASSERT_TRUE(a.open(path, OpenMode::Exclusive));
+        EXPECT_EQ(a.recCount(), c.exclusive) << int(c.headerCount);
+        a.goBottom();
+        EXPECT_EQ(a.eof() ? 0u : a.recNo(), c.exclusive);
+        ASSERT_TRUE(a.append());  // after the records it trusts
+        EXPECT_EQ(a.recNo(), c.exclusive + 1);
+        a.close();
+        const std::string after = store_test::readFile(path);
+        const std::size_t end = 32 + 64 + 2 + (c.exclusive + 1) * 15;
+        ASSERT_GT(after.size(), end) << int(c.headerCount);
+        EXPECT_EQ(after.substr(end - 15, 15), std::string(15, ' '));  // the new record, then the mark
+        EXPECT_EQ(after[end], 0x1A);
+        EXPECT_EQ(after[4], static_cast<char>(c.exclusive + 1));
+    }
+}
+
 TEST(Table, SharedWritesNeedThisAreasLock) {
     TempDir dir;
     const std::string path = makeTable(dir, 3);
