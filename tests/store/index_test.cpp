@@ -438,6 +438,62 @@ TEST(Index, FilesWrittenByAnotherProgramOpenWalkSeekAndTakeAppends) {
     }
 }
 
+// Appointments with both their indexes open at once: a write keeps both in order, and the wide
+// subject field keeps its 400 bytes through the file.
+TEST(Index, AppointmentsFixtureKeepsBothIndexesAndTheWideSubject) {
+    HiddenGuard h(true);
+    TempDir dir;
+    const std::string table = store_test::copyFixture(dir, "agencli.DBF");
+    const std::string one = store_test::copyFixture(dir, "agencli1.NTX");
+    const std::string two = store_test::copyFixture(dir, "agencli2.NTX");
+    const Listing l1 = readListing("agencli1.listing.txt"), l2 = readListing("agencli2.listing.txt");
+    WorkArea a;
+    ASSERT_TRUE(a.open(table, OpenMode::Shared));
+    a.setIndex({one, two});
+    EXPECT_EQ(walk(a), l1.visible);
+    a.setOrder(2);
+    EXPECT_EQ(walk(a), l2.visible);
+    ASSERT_EQ(a.fields()[5].width, 400);
+
+    std::string subject;
+    for (int i = 0; subject.size() < 400; ++i) subject += "assunto " + std::to_string(i) + " ";
+    subject.resize(400);
+    subject[399] = 'Z';
+    ASSERT_TRUE(a.append());
+    const RecNo added = a.recNo();
+    a.putD("data", "20240315");
+    a.putC("hora", "09:30");
+    a.putD("dataliga", "20230101");
+    a.putC("horaliga", "08:00");
+    a.putN("tipo", 2);
+    a.putC("assunto", subject);
+    a.goTo(l1.visible.front().first);
+    ASSERT_TRUE(a.lockRecord());
+    a.putD("dataliga", "20991231");
+    a.commit();
+    a.unlock();
+    a.close();
+
+    ASSERT_TRUE(a.open(table, OpenMode::Shared));
+    a.setIndex({one, two});
+    a.goTo(added);
+    EXPECT_EQ(a.getC("assunto"), subject);
+    for (int order : {1, 2}) {
+        a.setOrder(order);
+        const Walk w = walk(a);
+        EXPECT_EQ(w.size(), l1.visible.size() + 1);
+        EXPECT_EQ(w, reference(a, true)) << order;
+    }
+    a.setOrder(1);
+    EXPECT_TRUE(a.seek("20240315"));  // a date as its eight digits
+    EXPECT_EQ(a.recNo(), added);
+    a.setOrder(2);
+    EXPECT_TRUE(a.seek("2023010108:00"));
+    EXPECT_EQ(a.recNo(), added);
+    a.goBottom();
+    EXPECT_EQ(a.recNo(), l1.visible.front().first);
+}
+
 TEST(Index, RelativePositionFollowsTheTreeWithoutAFullRead) {
     TempDir dir;
     const std::string path = dir.file("p.DBF");
