@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <ctime>
 #include <filesystem>
 
@@ -287,6 +292,50 @@ TEST(Table, PackAndZapNeedExclusiveUse) {
     EXPECT_TRUE(a.seek("NOVO"));
     a.close();
     EXPECT_EQ(store_test::readFile(path).size(), 32u + 64 + 2 + 15 + 1);
+}
+
+// A disk that fills up while a pack or an index is written aside: the error, the files as they were
+// and nothing left beside them.
+TEST(Table, PackAndIndexFailingMidWayLeaveTheFilesAsTheyWere) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 300, {5, 6});
+    const std::string index = dir.file("t1.NTX");
+    {
+        WorkArea a;
+        ASSERT_TRUE(a.open(path, OpenMode::Exclusive));
+        a.createIndex(index, "nome");
+    }
+    const std::string table0 = store_test::readFile(path), index0 = store_test::readFile(index);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{2048, 2048};  // below both files
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        int code = 0;
+        WorkArea a;
+        if (!a.open(path, OpenMode::Exclusive)) ::_exit(10);
+        a.setIndex({index});
+        try {
+            a.pack();
+            code |= 1;
+        } catch (const StoreError&) {
+        }
+        try {
+            a.createIndex(index, "nome");
+            code |= 2;
+        } catch (const StoreError&) {
+        }
+        a.setIndex({index});
+        if (a.recCount() != 300 || !a.seek("R300") || a.recNo() != 300) code |= 4;
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(store_test::readFile(path), table0);
+    EXPECT_EQ(store_test::readFile(index), index0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 TEST(Table, DamagedOrMissingFilesRaiseTheStoreError) {
