@@ -6,35 +6,16 @@ set -euo pipefail
 exe="$1"
 title="Korvine v8.1.1_2023 - EMPRESA PADRÃO"
 
-work="$(mktemp -d)"
-xvfb=""
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 mkdir -p "$work/bin" "$work/start" "$work/tmp"
 cp "$exe" "$work/bin/korvine"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
+start_xvfb 1280x1024x24
 export TMPDIR="$work/tmp"
 
-(cd "$work/start" && exec "$work/bin/korvine") >"$work/out.log" 2>&1 &
-pid=$!
-
-window="$(timeout 60 xdotool search --sync --name "^${title}\$" | awk 'NR == 1')" || fail "no window titled $title"
+start_program
 xdotool windowfocus --sync "$window"
 sleep 0.5
 xdotool key alt+n
@@ -56,24 +37,9 @@ for _ in $(seq 100); do
 done
 xdotool search --name '^Contato - Inclusão$' >/dev/null 2>&1 && fail "the editor did not close"
 
-xdotool windowfocus --sync "$window"
-sleep 0.5
-xdotool key Escape
-box="$(timeout 30 xdotool search --sync --name '^Agenda$' | awk 'NR == 1')" || fail "no exit question"
-xdotool windowfocus --sync "$box"
-sleep 0.5
-xdotool key Return
-
-for _ in $(seq 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end"
-code=0
-wait "$pid" || code=$?
-pid=""
-[ "$code" = 0 ] || fail "exit code $code: $(cat "$work/out.log")"
-[ ! -e "$work/bin/ErrorLog.htm" ] || fail "error log written: $(cat "$work/bin/ErrorLog.htm")"
+answer_exit_question
+expect_clean_exit
+expect_no_error_log
 
 table="$work/start/ARQUIVO/agenda.DBF"
 [ -f "$table" ] || fail "no agenda.DBF"
