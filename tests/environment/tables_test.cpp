@@ -1,14 +1,13 @@
 // Creating and opening the tables at start-up.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 
+#include "../support/tables_support.h"
 #include "environment/abre_arq.h"
 #include "environment/cria_arq.h"
 #include "environment/data_files.h"
@@ -94,17 +93,7 @@ class TablesTest : public ::testing::Test {
 
     // Appends one appointment through the open "agendar" area.
     void addAppointment(const char* date, const char* time, int situation, bool deleted = false) {
-        store::WorkArea& a = store::workspace().get("agendar");
-        ASSERT_TRUE(a.append());
-        a.putD("data", date);
-        a.putC("hora", time);
-        a.putN("tipo", 1);
-        a.putN("situacao", situation);
-        if (deleted) {
-            a.markDeleted();
-        }
-        a.commit();
-        a.unlock();
+        ASSERT_TRUE(testing_support::appendAppointment(date, time, situation, deleted));
     }
 
     void addContact(const char* name) {
@@ -330,51 +319,7 @@ TEST_F(TablesTest, AppointmentsStartOnTheFirstOfTodayOrLater) {
     }
 }
 
-// A second process that opens one table exclusively and holds it until told to let go.
-class Holder {
-  public:
-    explicit Holder(const QString& path) {
-        int ready[2];
-        int release[2];
-        EXPECT_EQ(pipe(ready), 0);
-        EXPECT_EQ(pipe(release), 0);
-        const std::string file = storePath(path);
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(ready[0]);
-            close(release[1]);
-            char answer = 'n';
-            {
-                store::WorkArea area;
-                if (area.open(file, store::OpenMode::Exclusive)) {
-                    answer = 'y';
-                }
-                (void)!write(ready[1], &answer, 1);
-                char c;
-                (void)!read(release[0], &c, 1);
-            }
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release[0]);
-        m_release = release[1];
-        char answer = 0;
-        EXPECT_EQ(read(ready[0], &answer, 1), 1);
-        close(ready[0]);
-        m_holding = answer == 'y';
-    }
-    ~Holder() {
-        close(m_release);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-    }
-    bool holding() const { return m_holding; }
-
-  private:
-    pid_t m_pid = -1;
-    int m_release = -1;
-    bool m_holding = false;
-};
+using Holder = testing_support::TableHolder;
 
 struct HeldCase {
     const char* table;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../support/tables_support.h"
 #include "environment/abre_arq.h"
 #include "environment/cria_arq.h"
 #include "environment/globals.h"
@@ -73,18 +74,8 @@ class OpenTables : public ::testing::Test {
     }
 
     store::RecNo addAppointment(const char* date, const char* time, int situation, bool deleted = false) {
-        store::WorkArea& a = store::workspace().get("agendar");
-        EXPECT_TRUE(a.append());
-        a.putD("data", date);
-        a.putC("hora", time);
-        a.putN("tipo", 1);
-        a.putN("situacao", situation);
-        if (deleted) {
-            a.markDeleted();
-        }
-        a.commit();
-        a.unlock();
-        return a.recNo();
+        EXPECT_TRUE(appendAppointment(date, time, situation, deleted));
+        return store::workspace().get("agendar").recNo();
     }
 
     void addMessage(const char* date, const char* time) {

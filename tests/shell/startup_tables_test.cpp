@@ -1,8 +1,6 @@
 // The start-up on real data folders, in a child process (tests/shell/korvine_probe.cpp): what the
 // user sees when the tables cannot be opened, and what is left behind.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -10,55 +8,12 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "../support/tables_support.h"
 #include "store/workspace.h"
 
 namespace {
 
-// A process that opens one table exclusively and holds it until it is destroyed.
-class Holder {
-  public:
-    explicit Holder(const QString& path) {
-        int ready[2];
-        int release[2];
-        EXPECT_EQ(pipe(ready), 0);
-        EXPECT_EQ(pipe(release), 0);
-        const std::string file = QFile::encodeName(path).toStdString();
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(ready[0]);
-            close(release[1]);
-            char answer = 'n';
-            {
-                store::WorkArea area;
-                if (area.open(file, store::OpenMode::Exclusive)) {
-                    answer = 'y';
-                }
-                (void)!write(ready[1], &answer, 1);
-                char c;
-                (void)!read(release[0], &c, 1);
-            }
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release[0]);
-        m_release = release[1];
-        char answer = 0;
-        EXPECT_EQ(read(ready[0], &answer, 1), 1);
-        close(ready[0]);
-        m_holding = answer == 'y';
-    }
-    ~Holder() {
-        close(m_release);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-    }
-    bool holding() const { return m_holding; }
-
-  private:
-    pid_t m_pid = -1;
-    int m_release = -1;
-    bool m_holding = false;
-};
+using Holder = testing_support::TableHolder;
 
 struct StartCase {
     const char* name;
