@@ -5,14 +5,11 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
-#include <QShortcut>
 
 #include "contacts/cep_fill.h"
 #include "contacts/contact_fields.h"
@@ -205,13 +202,6 @@ forms::TextBox* box(const char* name) {
     return w ? w->findChild<forms::TextBox*>(QString::fromLatin1(name)) : nullptr;
 }
 
-void bringToFront(QWidget* w) {
-    w->showMinimized();
-    w->showNormal();
-    w->raise();
-    w->activateWindow();
-}
-
 }  // namespace
 
 QDialog* contactEditor() {
@@ -248,20 +238,13 @@ void WN_EDITACONTATO(int mode) {
 
     QPointer<ContactEditorWindow> w =
         new ContactEditorWindow(mode, forms::findWindow(QStringLiteral("janelaagenda")));
-    w->setObjectName(QStringLiteral("janelaedcontato"));
-    w->setWindowTitle(mode == 1 ? QStringLiteral("Contato - Inclusão")
-                                : QStringLiteral("Contato - Alteração"));
-    w->setWindowIcon(QIcon(QStringLiteral(":/ICONEAB")));
-    w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                      Qt::WindowCloseButtonHint);
-    w->setModal(true);
     const int width = environment::LJANELA - 150;
-    w->setFixedSize(width, kWindowHeight);
+    prepareWindow(w, QStringLiteral("janelaedcontato"),
+                  mode == 1 ? QStringLiteral("Contato - Inclusão") : QStringLiteral("Contato - Alteração"),
+                  width, kWindowHeight);
     buildEditor(w);
     buildToolBar(w, width, kWindowHeight);
-
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), w);
-    QObject::connect(esc, &QShortcut::activated, w, [] { FECHAALTERA(); });
+    addShortcuts(w, {QKeySequence(Qt::Key_Escape)}, [] { FECHAALTERA(); });
 
     if (forms::TextBox* nome = w->findChild<forms::TextBox*>(QStringLiteral("txnome"))) {
         nome->setFocus();
@@ -269,15 +252,7 @@ void WN_EDITACONTATO(int mode) {
     if (mode == 2) {
         ATUALIZA();
     }
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        w->move(area.center() - QPoint(width / 2, kWindowHeight / 2));
-    }
-    w->exec();
-    if (w) {
-        forms::releaseWindow(w);
-    }
-    QCoreApplication::processEvents();
+    runWindow(w);
 }
 
 void ATUALIZA() {

@@ -5,12 +5,9 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
-#include <QScreen>
-#include <QShortcut>
 
 #include "contacts/contact_fields.h"
 #include "contacts/highlighted_contact.h"
@@ -170,10 +167,7 @@ QDialog* contactView() {
 
 void WN_CONSULTACONTATO() {
     if (ContactViewWindow* open = openWindow()) {
-        open->showMinimized();
-        open->showNormal();
-        open->raise();
-        open->activateWindow();
+        bringToFront(open);
         return;
     }
     store::WorkArea& agenda = store::workspace().get(std::string(kAgenda));
@@ -183,31 +177,15 @@ void WN_CONSULTACONTATO() {
     }
 
     QPointer<ContactViewWindow> w = new ContactViewWindow(forms::findWindow(QStringLiteral("janelaagenda")));
-    w->setObjectName(QStringLiteral("janelaconscontato"));
-    w->setWindowTitle(QStringLiteral("Contato - Consulta"));
-    w->setWindowIcon(QIcon(QStringLiteral(":/ICONEAB")));
-    w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                      Qt::WindowCloseButtonHint);
-    w->setModal(true);
     const int width = environment::LJANELA - 150;
-    w->setFixedSize(width, kWindowHeight);
+    prepareWindow(w, QStringLiteral("janelaconscontato"), QStringLiteral("Contato - Consulta"), width,
+                  kWindowHeight);
     buildView(w);
     buildToolBar(w, width, kWindowHeight);
-    for (const QKeySequence& key :
-         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(key, w);
-        QObject::connect(shortcut, &QShortcut::activated, w, [] { FECHACONSULTA(); });
-    }
+    addShortcuts(w, {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
+                 [] { FECHACONSULTA(); });
     ATUALIZA2();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        w->move(area.center() - QPoint(width / 2, kWindowHeight / 2));
-    }
-    w->exec();
-    if (w) {
-        forms::releaseWindow(w);
-    }
-    QCoreApplication::processEvents();
+    runWindow(w);
 }
 
 void ATUALIZA2() {

@@ -4,18 +4,16 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
-#include <QScreen>
-#include <QShortcut>
 
 #include "contacts/contact_fields.h"
 #include "contacts/contact_view.h"
 #include "contacts/main_browse.h"
 #include "contacts/search_scan.h"
+#include "contacts/window_parts.h"
 #include "environment/globals.h"
 #include "forms/data_browse.h"
 #include "forms/form_registry.h"
@@ -100,37 +98,12 @@ AuxiliaRows& auxiliaRows() {
     return rows;
 }
 
-void bringToFront(QWidget* w) {
-    w->showMinimized();
-    w->showNormal();
-    w->raise();
-    w->activateWindow();
-}
-
-void centre(QWidget* w) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
-    }
-}
-
 void setBackground(QWidget* w, const QColor& colour) {
     QPalette palette = w->palette();
     palette.setColor(QPalette::Window, colour);
     palette.setColor(QPalette::Button, colour);
     w->setPalette(palette);
     w->setAutoFillBackground(true);
-}
-
-QDialog* prepare(QDialog* w, const QString& name, const QString& title, int width, int height) {
-    w->setObjectName(name);
-    w->setWindowTitle(title);
-    w->setWindowIcon(QIcon(QStringLiteral(":/ICONEAB")));
-    w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                      Qt::WindowCloseButtonHint);
-    w->setModal(true);
-    w->setFixedSize(width, height);
-    return w;
 }
 
 forms::ToolBar* addToolBar(QWidget* w, const char* name) {
@@ -145,11 +118,6 @@ void addToolButton(forms::ToolBar* bar, const char* name, const QString& caption
         bar->addButton(QString::fromLatin1(name), caption, QIcon(bitmap), [action] { action(); });
     button->setFont(QFont(QStringLiteral("Arial"), 10));
     button->setFixedSize(kButtonWidth, kButtonHeight);
-}
-
-void addEscape(QWidget* w, void (*action)()) {
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), w);
-    QObject::connect(esc, &QShortcut::activated, w, [action] { action(); });
 }
 
 void buildSearchWindow(QDialog* w) {
@@ -186,7 +154,7 @@ void buildSearchWindow(QDialog* w) {
                   FECHAPESQUISA);
     bar->setGeometry(0, w->height() - bar->height(), w->width(), bar->height());
 
-    addEscape(w, FECHAPESQUISA);
+    addShortcuts(w, {QKeySequence(Qt::Key_Escape)}, FECHAPESQUISA);
     text->setFocus();
 }
 
@@ -210,7 +178,7 @@ void buildResultWindow(QDialog* w) {
     browse->setSource(&auxiliaRows());
     browse->setDoubleClickAction([] { WN_FECHACONSULTA(); });
 
-    addEscape(w, WN_FECHACONSULTA);
+    addShortcuts(w, {QKeySequence(Qt::Key_Escape)}, WN_FECHACONSULTA);
 }
 
 // Clears g_searching however the search ends.
@@ -237,14 +205,9 @@ void WN_PESQUISATEL() {
         return;
     }
     QPointer<SearchWindow> w = new SearchWindow(forms::findWindow(QStringLiteral("janelaagenda")));
-    prepare(w, kSearchWindow, QStringLiteral("Pesquisa Contato"), 500, 200);
+    prepareWindow(w, kSearchWindow, QStringLiteral("Pesquisa Contato"), 500, 200);
     buildSearchWindow(w);
-    centre(w);
-    w->exec();
-    if (w) {
-        forms::releaseWindow(w);
-    }
-    QCoreApplication::processEvents();
+    runWindow(w);
 }
 
 void WN_EFETUAPESQUISA() {
@@ -331,19 +294,14 @@ void WN_MOSTRACONSULTA() {
     const int height = (main ? main->height() : environment::AJANELA) - 100;
     QWidget* owner = forms::findWindow(kSearchWindow);
     QPointer<ResultWindow> w = new ResultWindow(owner ? owner : main);
-    prepare(w, kResultWindow, QStringLiteral("Resultado da Pesquisa"), width, height);
+    prepareWindow(w, kResultWindow, QStringLiteral("Resultado da Pesquisa"), width, height);
     buildResultWindow(w);
     if (auto* browse = w->findChild<forms::DataBrowse*>(QStringLiteral("browseconsulta"))) {
         browse->setValue(area(kAuxilia).recNo());
         browse->setFocus();
         browse->refresh();
     }
-    centre(w);
-    w->exec();
-    if (w) {
-        forms::releaseWindow(w);
-    }
-    QCoreApplication::processEvents();
+    runWindow(w);
 }
 
 void WN_FECHACONSULTA() {

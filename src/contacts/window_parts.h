@@ -1,8 +1,15 @@
 #pragma once
 
 #include <QFont>
+#include <QKeySequence>
+#include <QString>
+#include <functional>
+#include <initializer_list>
 
 #include "forms/tool_bar.h"
+
+class QDialog;
+class QWidget;
 
 namespace contacts {
 
@@ -15,5 +22,21 @@ inline void styleToolBar(forms::ToolBar* bar) {
     }
     bar->setFixedHeight(35 + 2 * (bar->frameWidth() + 1));
 }
+
+// A modal window of fixed size with the program's icon, a title bar, a system menu and a close
+// button.
+void prepareWindow(QDialog* w, const QString& name, const QString& title, int width, int height);
+
+// Runs `action` on each of `keys` pressed in `w`.
+void addShortcuts(QWidget* w, std::initializer_list<QKeySequence> keys, std::function<void()> action);
+
+// Brings a window that is already open back to the front.
+void bringToFront(QWidget* w);
+
+// Moves a window to the middle of the screen's free area.
+void centre(QWidget* w);
+
+// Shows a window centred until it closes, then releases it if it still exists.
+void runWindow(QDialog* w);
 
 }  // namespace contacts

@@ -1,0 +1,56 @@
+#include "contacts/window_parts.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPointer>
+#include <QScreen>
+#include <QShortcut>
+
+#include "forms/form_registry.h"
+
+namespace contacts {
+
+void prepareWindow(QDialog* w, const QString& name, const QString& title, int width, int height) {
+    w->setObjectName(name);
+    w->setWindowTitle(title);
+    w->setWindowIcon(QIcon(QStringLiteral(":/ICONEAB")));
+    w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint);
+    w->setModal(true);
+    w->setFixedSize(width, height);
+}
+
+void addShortcuts(QWidget* w, std::initializer_list<QKeySequence> keys, std::function<void()> action) {
+    for (const QKeySequence& key : keys) {
+        auto* shortcut = new QShortcut(key, w);
+        QObject::connect(shortcut, &QShortcut::activated, w, action);
+    }
+}
+
+void bringToFront(QWidget* w) {
+    w->showMinimized();
+    w->showNormal();
+    w->raise();
+    w->activateWindow();
+}
+
+void centre(QWidget* w) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
+}
+
+void runWindow(QDialog* w) {
+    QPointer<QDialog> window = w;
+    centre(window);
+    window->exec();
+    if (window) {
+        forms::releaseWindow(window);
+    }
+    QCoreApplication::processEvents();
+}
+
+}  // namespace contacts
