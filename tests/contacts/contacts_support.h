@@ -53,6 +53,19 @@ inline QWidget* openWindow(const QString& name) {
     return w != nullptr && w->isVisible() ? w : nullptr;
 }
 
+// Runs step on w; if the step leaves w open, fails the test and closes it after 10 s so that a
+// failing test cannot hang.
+inline void stepWithDeadline(QWidget* w, const std::function<void(QWidget*)>& step) {
+    QPointer<QWidget> guard = w;
+    step(w);
+    QTimer::singleShot(10000, [guard] {
+        if (guard && guard->isVisible()) {
+            ADD_FAILURE() << "window " << guard->objectName().toStdString() << " left open";
+            forms::releaseWindow(guard);
+        }
+    });
+}
+
 // Runs step once a visible window of that name appears (checked every 10 ms). A window the step
 // leaves open is closed after 10 s so that a failing test cannot hang. Deleting the returned timer
 // calls the watch off.
@@ -72,14 +85,7 @@ inline QPointer<QTimer> whenWindow(const QString& name, std::function<void(QWidg
         }
         timer->stop();
         timer->deleteLater();
-        QPointer<QWidget> guard = w;
-        step(w);
-        QTimer::singleShot(10000, [guard] {
-            if (guard && guard->isVisible()) {
-                ADD_FAILURE() << "window " << guard->objectName().toStdString() << " left open";
-                forms::releaseWindow(guard);
-            }
-        });
+        stepWithDeadline(w, step);
     });
     timer->start(10);
     return timer;

@@ -32,14 +32,7 @@ class Watch {
             }
             m_handled.insert(w);
             ++m_seen;
-            QPointer<QWidget> guard = w;
-            step(w);
-            QTimer::singleShot(10000, [guard] {
-                if (guard && guard->isVisible()) {
-                    ADD_FAILURE() << "window " << guard->objectName().toStdString() << " left open";
-                    forms::releaseWindow(guard);
-                }
-            });
+            stepWithDeadline(w, step);
         });
         m_timer->start(10);
     }
