@@ -119,18 +119,23 @@ void BM_OpenBrowse(benchmark::State& state) {
     state.counters["rows_shown"] = rows;
 }
 
+// 40 pages down, to the end, 40 pages up.
+void pageThrough(Browse& b) {
+    for (int i = 0; i < 40; ++i) {
+        b.key(Qt::Key_PageDown);
+    }
+    b.key(Qt::Key_End);
+    for (int i = 0; i < 40; ++i) {
+        b.key(Qt::Key_PageUp);
+    }
+}
+
 // Open the table and the browse, 40 pages down, to the end, 40 pages up.
 void BM_OpenAndPageThrough(benchmark::State& state) {
     const Table& t = table(sizeArg(state));
     for (auto _ : state) {
         Browse b(t);
-        for (int i = 0; i < 40; ++i) {
-            b.key(Qt::Key_PageDown);
-        }
-        b.key(Qt::Key_End);
-        for (int i = 0; i < 40; ++i) {
-            b.key(Qt::Key_PageUp);
-        }
+        pageThrough(b);
         benchmark::DoNotOptimize(b.browse->value());
     }
 }
@@ -145,13 +150,7 @@ void BM_OpenWindowAndPageThrough(benchmark::State& state) {
     area.setIndex({t.ntx});
     for (auto _ : state) {
         Browse b(t, &area);
-        for (int i = 0; i < 40; ++i) {
-            b.key(Qt::Key_PageDown);
-        }
-        b.key(Qt::Key_End);
-        for (int i = 0; i < 40; ++i) {
-            b.key(Qt::Key_PageUp);
-        }
+        pageThrough(b);
         benchmark::DoNotOptimize(b.browse->value());
     }
 }
