@@ -11,18 +11,10 @@
 #include "store_test_util.h"
 
 using namespace store;
+using store_test::HiddenGuard;
 using store_test::TempDir;
 
 namespace {
-
-class HiddenGuard {
-public:
-    explicit HiddenGuard(bool hidden) : m_old(deletedHidden()) { setDeletedHidden(hidden); }
-    ~HiddenGuard() { setDeletedHidden(m_old); }
-
-private:
-    bool m_old;
-};
 
 using Walk = std::vector<std::pair<RecNo, std::string>>;
 

@@ -13,6 +13,18 @@
 
 namespace store_test {
 
+// Sets whether deleted records are hidden for its lifetime, then puts the old setting back.
+class HiddenGuard {
+public:
+    explicit HiddenGuard(bool hidden) : m_old(store::deletedHidden()) { store::setDeletedHidden(hidden); }
+    ~HiddenGuard() { store::setDeletedHidden(m_old); }
+    HiddenGuard(const HiddenGuard&) = delete;
+    HiddenGuard& operator=(const HiddenGuard&) = delete;
+
+private:
+    bool m_old;
+};
+
 // A private folder removed at the end of the test.
 class TempDir {
 public:

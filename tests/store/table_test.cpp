@@ -13,18 +13,10 @@
 #include "store_test_util.h"
 
 using namespace store;
+using store_test::HiddenGuard;
 using store_test::TempDir;
 
 namespace {
-
-class HiddenGuard {
-public:
-    explicit HiddenGuard(bool hidden) : m_old(deletedHidden()) { setDeletedHidden(hidden); }
-    ~HiddenGuard() { setDeletedHidden(m_old); }
-
-private:
-    bool m_old;
-};
 
 std::vector<FieldDef> smallFields() {
     return {{"nome", FieldType::Character, 10, 0}, {"num", FieldType::Numeric, 4, 0}};
