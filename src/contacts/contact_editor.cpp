@@ -1,7 +1,6 @@
 #include "contacts/contact_editor.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFontMetrics>
@@ -111,14 +110,7 @@ void buildEditor(ContactEditorWindow* w) {
     addLabel(w, "lbcelular2", QStringLiteral("Fone Celular"), 5, row4, 140);
     addLabel(w, "lbcelular3", QStringLiteral("Fone Celular"), 5, row5, 140);
 
-    auto* whats = new QCheckBox(QStringLiteral("Whatsapp"), w);
-    whats->setObjectName(QStringLiteral("lbwhatsapp"));
-    whats->setFont(QFont(QStringLiteral("Arial"), 10));
-    whats->setLayoutDirection(Qt::RightToLeft);
-    whats->setIcon(QIcon(QStringLiteral(":/BMPWHATS")));
-    whats->setChecked(true);
-    whats->setFocusPolicy(Qt::NoFocus);
-    whats->setGeometry(5, row6, 140, 20);
+    addWhatsappMark(w, row6);
 
     addLabel(w, "lbfax", QStringLiteral("FAX"), 5, row7, 140);
     addLabel(w, "lbresidencia", QStringLiteral("Fone Residencial"), 5, row8, 140);

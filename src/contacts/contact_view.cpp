@@ -1,6 +1,5 @@
 #include "contacts/contact_view.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
@@ -106,14 +105,7 @@ void buildView(ContactViewWindow* w) {
     c = addCaption(w, "lbcelular3", QStringLiteral("Fone Celular"), 5, row5, 140);
     addValueAfter(w, "txcelular3", c, 170);
 
-    auto* whats = new QCheckBox(QStringLiteral("Whatsapp"), w);
-    whats->setObjectName(QStringLiteral("lbwhatsapp"));
-    whats->setFont(QFont(QStringLiteral("Arial"), 10));
-    whats->setLayoutDirection(Qt::RightToLeft);
-    whats->setIcon(QIcon(QStringLiteral(":/BMPWHATS")));
-    whats->setChecked(true);
-    whats->setFocusPolicy(Qt::NoFocus);
-    whats->setGeometry(5, row6, 140, 20);
+    addWhatsappMark(w, row6);
     addValue(w, "txwhatsapp", 150, row6, 170);
 
     c = addCaption(w, "lbfax", QStringLiteral("FAX"), 5, row7, 140);

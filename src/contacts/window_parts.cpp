@@ -1,5 +1,6 @@
 #include "contacts/window_parts.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
@@ -20,6 +21,17 @@ void prepareWindow(QDialog* w, const QString& name, const QString& title, int wi
                       Qt::WindowCloseButtonHint);
     w->setModal(true);
     w->setFixedSize(width, height);
+}
+
+void addWhatsappMark(QWidget* w, int y) {
+    auto* whats = new QCheckBox(QStringLiteral("Whatsapp"), w);
+    whats->setObjectName(QStringLiteral("lbwhatsapp"));
+    whats->setFont(QFont(QStringLiteral("Arial"), 10));
+    whats->setLayoutDirection(Qt::RightToLeft);
+    whats->setIcon(QIcon(QStringLiteral(":/BMPWHATS")));
+    whats->setChecked(true);
+    whats->setFocusPolicy(Qt::NoFocus);
+    whats->setGeometry(5, y, 140, 20);
 }
 
 void addShortcuts(QWidget* w, std::initializer_list<QKeySequence> keys, std::function<void()> action) {

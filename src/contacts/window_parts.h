@@ -27,6 +27,9 @@ inline void styleToolBar(forms::ToolBar* bar) {
 // button.
 void prepareWindow(QDialog* w, const QString& name, const QString& title, int width, int height);
 
+// The "Whatsapp" caption of the contact windows: a ticked box, never focused, at the left edge.
+void addWhatsappMark(QWidget* w, int y);
+
 // Runs `action` on each of `keys` pressed in `w`.
 void addShortcuts(QWidget* w, std::initializer_list<QKeySequence> keys, std::function<void()> action);
 
