@@ -56,18 +56,6 @@ ContactEditorWindow* openWindow() {
     return dynamic_cast<ContactEditorWindow*>(forms::findWindow(QStringLiteral("janelaedcontato")));
 }
 
-QLabel* addLabel(QWidget* parent, const char* name, const QString& caption, int col, int row, int width,
-                 int height = 24) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(QFont(QStringLiteral("Arial"), 10));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (width <= 0) {
-        width = QFontMetrics(label->font()).horizontalAdvance(caption) + 4;
-    }
-    label->setGeometry(col, row, width, height);
-    return label;
-}
 
 forms::TextBox* addBox(QWidget* parent, const char* name, int col, int row, int width, int maxLength,
                        forms::CaseForcing forcing) {
@@ -103,31 +91,31 @@ void buildEditor(ContactEditorWindow* w) {
     const int row15 = row14 + 24 + 3;  // 388
     const int row16 = row15 + 24 + 3;  // 415
 
-    addLabel(w, "lbnome", QStringLiteral("Nome"), 5, row1, 140);
-    addLabel(w, "lbescritorio", QStringLiteral("Fone do Escritório"), 5, row2, 140);
-    QLabel* lbramal = addLabel(w, "lbramal", QStringLiteral("Ramal"), 345, row2, 80);
-    addLabel(w, "lbcelular", QStringLiteral("Fone Celular"), 5, row3, 140);
-    addLabel(w, "lbcelular2", QStringLiteral("Fone Celular"), 5, row4, 140);
-    addLabel(w, "lbcelular3", QStringLiteral("Fone Celular"), 5, row5, 140);
+    addCaption(w, "lbnome", QStringLiteral("Nome"), 5, row1, 140);
+    addCaption(w, "lbescritorio", QStringLiteral("Fone do Escritório"), 5, row2, 140);
+    QLabel* lbramal = addCaption(w, "lbramal", QStringLiteral("Ramal"), 345, row2, 80);
+    addCaption(w, "lbcelular", QStringLiteral("Fone Celular"), 5, row3, 140);
+    addCaption(w, "lbcelular2", QStringLiteral("Fone Celular"), 5, row4, 140);
+    addCaption(w, "lbcelular3", QStringLiteral("Fone Celular"), 5, row5, 140);
 
     addWhatsappMark(w, row6);
 
-    addLabel(w, "lbfax", QStringLiteral("FAX"), 5, row7, 140);
-    addLabel(w, "lbresidencia", QStringLiteral("Fone Residencial"), 5, row8, 140);
-    addLabel(w, "lboutros", QStringLiteral("Outros Telefones"), 5, row9, 140);
-    addLabel(w, "lbemail", QStringLiteral("E-Mail"), 5, row10, 140);
-    addLabel(w, "lbendereco", QStringLiteral("Endereço"), 5, row11, 140);
-    QLabel* lbnumero = addLabel(w, "lbnumero", QStringLiteral("N°"), 565, row11, 0, 22);
+    addCaption(w, "lbfax", QStringLiteral("FAX"), 5, row7, 140);
+    addCaption(w, "lbresidencia", QStringLiteral("Fone Residencial"), 5, row8, 140);
+    addCaption(w, "lboutros", QStringLiteral("Outros Telefones"), 5, row9, 140);
+    addCaption(w, "lbemail", QStringLiteral("E-Mail"), 5, row10, 140);
+    addCaption(w, "lbendereco", QStringLiteral("Endereço"), 5, row11, 140);
+    QLabel* lbnumero = addCaption(w, "lbnumero", QStringLiteral("N°"), 565, row11, 0, 22);
     QLabel* lbcomplemento =
-        addLabel(w, "lbcomplemento", QStringLiteral("Complemento"), rightOf(lbnumero) + 80, row11, 140);
-    addLabel(w, "lbbairro", QStringLiteral("Bairro"), 5, row12, 140);
-    QLabel* lbcep = addLabel(w, "lbcep", QStringLiteral("CEP"), 465, row12, 0, 22);
-    addLabel(w, "lbcidade", QStringLiteral("Cidade"), 5, row13, 140);
-    QLabel* lbestado = addLabel(w, "lbestado", QStringLiteral("Estado"), 495, row13, 60);
-    addLabel(w, "lbpais", QStringLiteral("País"), 5, row14, 140);
-    QLabel* lbnascimento = addLabel(w, "lbnascimento", QStringLiteral("Data de Nascimento"), 395, row14, 140);
-    addLabel(w, "lbrefere", QStringLiteral("Referência"), 5, row15, 140);
-    addLabel(w, "lbobserva", QStringLiteral("Observação"), 5, row16, 140);
+        addCaption(w, "lbcomplemento", QStringLiteral("Complemento"), rightOf(lbnumero) + 80, row11, 140);
+    addCaption(w, "lbbairro", QStringLiteral("Bairro"), 5, row12, 140);
+    QLabel* lbcep = addCaption(w, "lbcep", QStringLiteral("CEP"), 465, row12, 0, 22);
+    addCaption(w, "lbcidade", QStringLiteral("Cidade"), 5, row13, 140);
+    QLabel* lbestado = addCaption(w, "lbestado", QStringLiteral("Estado"), 495, row13, 60);
+    addCaption(w, "lbpais", QStringLiteral("País"), 5, row14, 140);
+    QLabel* lbnascimento = addCaption(w, "lbnascimento", QStringLiteral("Data de Nascimento"), 395, row14, 140);
+    addCaption(w, "lbrefere", QStringLiteral("Referência"), 5, row15, 140);
+    addCaption(w, "lbobserva", QStringLiteral("Observação"), 5, row16, 140);
 
     auto* cepButton = new QPushButton(QStringLiteral("Busca Cep"), w);
     cepButton->setObjectName(QStringLiteral("btpesqcep"));

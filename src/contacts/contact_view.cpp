@@ -41,17 +41,6 @@ ContactViewWindow* openWindow() {
     return dynamic_cast<ContactViewWindow*>(forms::findWindow(QStringLiteral("janelaconscontato")));
 }
 
-QLabel* addCaption(QWidget* parent, const char* name, const QString& caption, int col, int row, int width) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(QFont(QStringLiteral("Arial"), 10));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (width <= 0) {
-        width = QFontMetrics(label->font()).horizontalAdvance(caption) + 4;
-    }
-    label->setGeometry(col, row, width, 24);
-    return label;
-}
 
 QLabel* addValue(QWidget* parent, const char* name, int col, int row, int width) {
     auto* label = new QLabel(parent);

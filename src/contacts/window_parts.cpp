@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QIcon>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
@@ -12,6 +14,19 @@
 #include "forms/form_registry.h"
 
 namespace contacts {
+
+QLabel* addCaption(QWidget* parent, const char* name, const QString& caption, int col, int row, int width,
+                   int height) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(QFont(QStringLiteral("Arial"), 10));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (width <= 0) {
+        width = QFontMetrics(label->font()).horizontalAdvance(caption) + 4;
+    }
+    label->setGeometry(col, row, width, height);
+    return label;
+}
 
 void prepareWindow(QDialog* w, const QString& name, const QString& title, int width, int height) {
     w->setObjectName(name);

@@ -9,6 +9,7 @@
 #include "forms/tool_bar.h"
 
 class QDialog;
+class QLabel;
 class QWidget;
 
 namespace contacts {
@@ -26,6 +27,10 @@ inline void styleToolBar(forms::ToolBar* bar) {
 // A modal window of fixed size with the program's icon, a title bar, a system menu and a close
 // button.
 void prepareWindow(QDialog* w, const QString& name, const QString& title, int width, int height);
+
+// A right-aligned Arial 10 caption; a width of 0 or less sizes it to its text.
+QLabel* addCaption(QWidget* parent, const char* name, const QString& caption, int col, int row, int width,
+                   int height = 24);
 
 // The "Whatsapp" caption of the contact windows: a ticked box, never focused, at the left edge.
 void addWhatsappMark(QWidget* w, int y);
