@@ -106,7 +106,9 @@ struct Browse {
     std::unique_ptr<forms::DataBrowse> browse;
 };
 
-long sizeArg(const benchmark::State& state) { return state.range(0) == 0 ? g_big : state.range(0); }
+long sizeArg(const benchmark::State& state) {
+    return state.range(0) == 0 ? g_big : state.range(0);
+}
 
 void BM_OpenBrowse(benchmark::State& state) {
     const Table& t = table(sizeArg(state));

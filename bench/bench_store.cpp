@@ -37,19 +37,73 @@ std::vector<store::FieldDef> agendaFields() {
 }
 
 // Names in capitals as Windows-1252 bytes, accented letters included.
-const char* const kFirst[] = {"JOS\xC9", "JO\xC3O", "MARIA", "ANA", "CONCEI\xC7\xC3O", "\xC2NGELA", "\xC9RICA",
-                              "L\xDA" "CIA", "ANT\xD4NIO", "F\xC1" "BIO", "B\xC1RBARA", "C\xC9LIA", "IN\xCAS",
-                              "PAULO", "S\xC9RGIO", "VIT\xD3RIA", "M\xD4NICA", "\xC1LVARO", "RAFAEL", "BEATRIZ",
-                              "CAIO", "DANIEL", "EDSON", "GABRIEL", "HELENA", "IGOR", "J\xDALIA", "KARINA"};
-const char* const kLast[] = {"SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "ARA\xDAJO", "GON\xC7" "ALVES", "LOUREN\xC7O",
-                             "GUSM\xC3O", "ROM\xC3O", "ALC\xC2NTARA", "PEREIRA", "COSTA", "RIBEIRO", "ALMEIDA",
-                             "CARVALHO", "MAGALH\xC3" "ES", "SIM\xD5" "ES", "GUIMAR\xC3" "ES", "BARROS", "LIMA",
-                             "CORR\xCA" "A", "DAMI\xC3O", "EST\xCAVES", "NASCIMENTO", "FERREIRA", "RODRIGUES"};
+const char* const kFirst[] = {"JOS\xC9",
+                              "JO\xC3O",
+                              "MARIA",
+                              "ANA",
+                              "CONCEI\xC7\xC3O",
+                              "\xC2NGELA",
+                              "\xC9RICA",
+                              "L\xDA"
+                              "CIA",
+                              "ANT\xD4NIO",
+                              "F\xC1"
+                              "BIO",
+                              "B\xC1RBARA",
+                              "C\xC9LIA",
+                              "IN\xCAS",
+                              "PAULO",
+                              "S\xC9RGIO",
+                              "VIT\xD3RIA",
+                              "M\xD4NICA",
+                              "\xC1LVARO",
+                              "RAFAEL",
+                              "BEATRIZ",
+                              "CAIO",
+                              "DANIEL",
+                              "EDSON",
+                              "GABRIEL",
+                              "HELENA",
+                              "IGOR",
+                              "J\xDALIA",
+                              "KARINA"};
+const char* const kLast[] = {"SILVA",
+                             "SANTOS",
+                             "OLIVEIRA",
+                             "SOUZA",
+                             "ARA\xDAJO",
+                             "GON\xC7"
+                             "ALVES",
+                             "LOUREN\xC7O",
+                             "GUSM\xC3O",
+                             "ROM\xC3O",
+                             "ALC\xC2NTARA",
+                             "PEREIRA",
+                             "COSTA",
+                             "RIBEIRO",
+                             "ALMEIDA",
+                             "CARVALHO",
+                             "MAGALH\xC3"
+                             "ES",
+                             "SIM\xD5"
+                             "ES",
+                             "GUIMAR\xC3"
+                             "ES",
+                             "BARROS",
+                             "LIMA",
+                             "CORR\xCA"
+                             "A",
+                             "DAMI\xC3O",
+                             "EST\xCAVES",
+                             "NASCIMENTO",
+                             "FERREIRA",
+                             "RODRIGUES"};
 
 std::string contactName(std::mt19937& rng) {
     std::string n = kFirst[rng() % std::size(kFirst)];
     const int parts = 1 + static_cast<int>(rng() % 3);
-    for (int i = 0; i < parts; ++i) n.append(" ").append(kLast[rng() % std::size(kLast)]);
+    for (int i = 0; i < parts; ++i)
+        n.append(" ").append(kLast[rng() % std::size(kLast)]);
     n.append(" ").append(std::to_string(rng() % 100000));
     return n;
 }
@@ -79,7 +133,8 @@ void generate() {
         in.read(header.data(), static_cast<std::streamsize>(header.size()));
     }
     const auto count = static_cast<std::uint32_t>(g_contacts);
-    for (int i = 0; i < 4; ++i) header[4 + static_cast<std::size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        header[4 + static_cast<std::size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFF);
     std::ofstream out(g_table, std::ios::binary | std::ios::trunc);
     out.write(header.data(), static_cast<std::streamsize>(header.size()));
     std::mt19937 rng(2024);
@@ -87,7 +142,8 @@ void generate() {
     const std::size_t rl = 598;
     for (std::size_t r = 0; r < g_contacts; ++r) {
         std::string rec(rl, ' ');
-        if (rng() % 50 == 0) rec[0] = '*';  // about 2% marked deleted
+        if (rng() % 50 == 0)
+            rec[0] = '*';  // about 2% marked deleted
         const std::string name = contactName(rng);
         put(rec, "un_nometel", name);
         put(rec, "un_endetel", "RUA DAS FLORES");
@@ -95,7 +151,8 @@ void generate() {
         put(rec, "un_resetel", "(11) " + std::to_string(30000000 + rng() % 9000000));
         put(rec, "un_celutel", "(11) 9" + std::to_string(80000000 + rng() % 9000000));
         put(rec, "un_amaitel", "contato" + std::to_string(r) + "@exemplo.com.br");
-        if (r % (g_contacts / 4096 + 1) == 0) g_probes.push_back(name);
+        if (r % (g_contacts / 4096 + 1) == 0)
+            g_probes.push_back(name);
         block += rec;
         if (block.size() > (4u << 20)) {
             out.write(block.data(), static_cast<std::streamsize>(block.size()));
@@ -114,7 +171,8 @@ void generate() {
 void BM_CreateIndex(benchmark::State& state) {
     store::WorkArea a;
     a.open(g_table, store::OpenMode::Exclusive);
-    for (auto _ : state) a.createIndex(g_index, "un_nometel");
+    for (auto _ : state)
+        a.createIndex(g_index, "un_nometel");
     state.counters["contacts"] = static_cast<double>(g_contacts);
 }
 
@@ -125,14 +183,20 @@ void seekBench(benchmark::State& state, store::OpenMode mode) {
     a.setIndex({g_index});
     std::size_t i = 0, found = 0;
     for (auto _ : state) {
-        if (a.seek(g_probes[i++ % g_probes.size()])) ++found;
+        if (a.seek(g_probes[i++ % g_probes.size()]))
+            ++found;
         benchmark::DoNotOptimize(a.recNo());
     }
-    state.counters["found"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
+    state.counters["found"] =
+        benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
 }
 
-void BM_SeekExclusive(benchmark::State& state) { seekBench(state, store::OpenMode::Exclusive); }
-void BM_SeekShared(benchmark::State& state) { seekBench(state, store::OpenMode::Shared); }
+void BM_SeekExclusive(benchmark::State& state) {
+    seekBench(state, store::OpenMode::Exclusive);
+}
+void BM_SeekShared(benchmark::State& state) {
+    seekBench(state, store::OpenMode::Shared);
+}
 
 // One browse page: 40 records forward in name order, deleted ones hidden, from a random place.
 void BM_SkipPage40Shared(benchmark::State& state) {
@@ -162,7 +226,8 @@ void BM_ScanShared(benchmark::State& state) {
     std::size_t seen = 0;
     for (auto _ : state) {
         for (a.goTop(); !a.eof(); a.skip()) {
-            for (const int f : fields) benchmark::DoNotOptimize(a.fieldView(f));
+            for (const int f : fields)
+                benchmark::DoNotOptimize(a.fieldView(f));
             ++seen;
         }
     }
@@ -200,7 +265,8 @@ void BM_AppendShared(benchmark::State& state) {
     a.setIndex({g_index});
     std::mt19937 rng(99);
     std::vector<std::string> names(1u << 16);
-    for (std::string& n : names) n = contactName(rng);
+    for (std::string& n : names)
+        n = contactName(rng);
     std::size_t i = 0;
     for (auto _ : state) {
         const std::string& name = names[i++ & (names.size() - 1)];
@@ -229,7 +295,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("SeekShared", BM_SeekShared)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("SkipPage40Shared", BM_SkipPage40Shared)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ScanShared", BM_ScanShared)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("ScanSharedByName", BM_ScanSharedByName)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("ScanSharedByName", BM_ScanSharedByName)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     benchmark::RegisterBenchmark("AppendShared", BM_AppendShared)->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

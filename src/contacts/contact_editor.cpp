@@ -56,7 +56,6 @@ ContactEditorWindow* openWindow() {
     return dynamic_cast<ContactEditorWindow*>(forms::findWindow(QStringLiteral("janelaedcontato")));
 }
 
-
 forms::TextBox* addBox(QWidget* parent, const char* name, int col, int row, int width, int maxLength,
                        forms::CaseForcing forcing) {
     auto* box = new forms::TextBox(parent);
@@ -113,7 +112,8 @@ void buildEditor(ContactEditorWindow* w) {
     addCaption(w, "lbcidade", QStringLiteral("Cidade"), 5, row13, 140);
     QLabel* lbestado = addCaption(w, "lbestado", QStringLiteral("Estado"), 495, row13, 60);
     addCaption(w, "lbpais", QStringLiteral("País"), 5, row14, 140);
-    QLabel* lbnascimento = addCaption(w, "lbnascimento", QStringLiteral("Data de Nascimento"), 395, row14, 140);
+    QLabel* lbnascimento =
+        addCaption(w, "lbnascimento", QStringLiteral("Data de Nascimento"), 395, row14, 140);
     addCaption(w, "lbrefere", QStringLiteral("Referência"), 5, row15, 140);
     addCaption(w, "lbobserva", QStringLiteral("Observação"), 5, row16, 140);
 

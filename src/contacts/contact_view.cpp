@@ -41,7 +41,6 @@ ContactViewWindow* openWindow() {
     return dynamic_cast<ContactViewWindow*>(forms::findWindow(QStringLiteral("janelaconscontato")));
 }
 
-
 QLabel* addValue(QWidget* parent, const char* name, int col, int row, int width) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));

@@ -3,8 +3,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>

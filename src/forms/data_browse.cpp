@@ -19,17 +19,21 @@ const QColor kGridColor(0xC8, 0xC8, 0xC8);
 
 }  // namespace
 
-void setBrowseSynchronized(bool on) { g_synchronized = on; }
-bool browseSynchronized() { return g_synchronized; }
+void setBrowseSynchronized(bool on) {
+    g_synchronized = on;
+}
+bool browseSynchronized() {
+    return g_synchronized;
+}
 
 // The column headers above the rows; clicking them does nothing.
 class DataBrowse::Header : public QWidget {
-public:
+  public:
     explicit Header(DataBrowse* browse) : QWidget(browse), m_browse(browse) {}
 
     int preferredHeight() const { return fontMetrics().height() + 8; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         int x = -m_browse->horizontalScrollBar()->value();
@@ -42,10 +46,10 @@ protected:
             opt.textAlignment = columns[i].alignment | Qt::AlignVCenter;
             opt.section = static_cast<int>(i);
             opt.orientation = Qt::Horizontal;
-            opt.position = columns.size() == 1      ? QStyleOptionHeader::OnlyOneSection
-                           : i == 0                 ? QStyleOptionHeader::Beginning
+            opt.position = columns.size() == 1       ? QStyleOptionHeader::OnlyOneSection
+                           : i == 0                  ? QStyleOptionHeader::Beginning
                            : i + 1 == columns.size() ? QStyleOptionHeader::End
-                                                    : QStyleOptionHeader::Middle;
+                                                     : QStyleOptionHeader::Middle;
             style()->drawControl(QStyle::CE_Header, &opt, &p, this);
             x += columns[i].width;
         }
@@ -58,14 +62,14 @@ protected:
         }
     }
 
-private:
+  private:
     DataBrowse* m_browse;
 };
 
 // Brackets every public step: the source's record is put back (or, synchronised, on the
 // highlighted record) once, at the end of the outermost step, and the view is brought up to date.
 class DataBrowse::Operation {
-public:
+  public:
     explicit Operation(DataBrowse* browse) : m_browse(browse), m_oldValue(browse->m_value) {
         if (browse->m_busy++ == 0 && browse->m_source != nullptr) {
             m_saved = browse->m_source->recNo();
@@ -92,7 +96,7 @@ public:
     Operation(const Operation&) = delete;
     Operation& operator=(const Operation&) = delete;
 
-private:
+  private:
     DataBrowse* m_browse;
     store::RecNo m_oldValue;
     store::RecNo m_saved = 0;
@@ -147,7 +151,9 @@ int DataBrowse::rowHeight() const {
     return h + 4;
 }
 
-int DataBrowse::pageRows() const { return std::max(1, viewport()->height() / rowHeight()); }
+int DataBrowse::pageRows() const {
+    return std::max(1, viewport()->height() / rowHeight());
+}
 
 store::RecNo DataBrowse::rowRecNo(int row) const {
     return row >= 0 && row < rowCount() ? m_rows[static_cast<std::size_t>(row)].recno : 0;
@@ -529,7 +535,8 @@ void DataBrowse::scrollContentsBy(int dx, int /*dy*/) {
 void DataBrowse::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     const QRect vp = viewport()->geometry();
-    m_header->setGeometry(vp.x(), vp.y() - m_header->preferredHeight(), vp.width(), m_header->preferredHeight());
+    m_header->setGeometry(vp.x(), vp.y() - m_header->preferredHeight(), vp.width(),
+                          m_header->preferredHeight());
     if (m_source == nullptr) {
         return;
     }

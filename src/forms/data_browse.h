@@ -18,7 +18,7 @@ namespace forms {
 // What a browse reads its rows from: an ordered table positioned record by record, xBase style.
 // A browse only ever reads the rows it shows.
 class RowSource {
-public:
+  public:
     virtual ~RowSource() = default;
     virtual void goTop() = 0;
     virtual void goBottom() = 0;
@@ -59,7 +59,7 @@ bool browseSynchronized();
 class DataBrowse : public QAbstractScrollArea {
     Q_OBJECT
 
-public:
+  public:
     explicit DataBrowse(QWidget* parent = nullptr);
     ~DataBrowse() override;
 
@@ -92,10 +92,10 @@ public:
     int highlightedRow() const;  // -1 when the highlighted record is not on the page
     int rowHeight() const;
 
-signals:
+  signals:
     void valueChanged(store::RecNo recno);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -105,7 +105,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     struct Row {
         store::RecNo recno = 0;
         QStringList texts;

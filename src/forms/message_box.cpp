@@ -15,10 +15,10 @@ MessageBoxHandler* g_handler = nullptr;
 
 // A message box that, when not closable, ignores Esc and close requests.
 class Box : public QMessageBox {
-public:
+  public:
     Box(QWidget* parent, bool closable) : QMessageBox(parent), m_closable(closable) {}
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (!m_closable && event->matches(QKeySequence::Cancel)) {
             event->accept();
@@ -34,7 +34,7 @@ protected:
         QMessageBox::closeEvent(event);
     }
 
-private:
+  private:
     bool m_closable;
 };
 

@@ -29,7 +29,7 @@ MsgResult defaultAnswer(const MessageRequest& request);
 
 // Test seam: while a handler is set, boxes are not shown; the handler answers them.
 class MessageBoxHandler {
-public:
+  public:
     virtual ~MessageBoxHandler() = default;
     virtual MsgResult answer(const MessageRequest& request) = 0;
 };
@@ -39,7 +39,7 @@ MessageBoxHandler* messageBoxHandler();
 // Records every box and answers from a script (the box's default button when the script is empty).
 // Installs itself for its lifetime.
 class ScriptedMessageBoxes : public MessageBoxHandler {
-public:
+  public:
     ScriptedMessageBoxes();
     ~ScriptedMessageBoxes() override;
     ScriptedMessageBoxes(const ScriptedMessageBoxes&) = delete;
@@ -48,7 +48,7 @@ public:
     std::deque<MsgResult> answers;
     std::vector<MessageRequest> seen;
 
-private:
+  private:
     MessageBoxHandler* m_previous;
 };
 

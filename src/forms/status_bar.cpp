@@ -260,8 +260,12 @@ bool x11ToggleLock(bool caps) {
 #else
 namespace forms {
 namespace {
-KeyState x11LockState(bool) { return {}; }
-bool x11ToggleLock(bool) { return false; }
+KeyState x11LockState(bool) {
+    return {};
+}
+bool x11ToggleLock(bool) {
+    return false;
+}
 }  // namespace
 }  // namespace forms
 #endif

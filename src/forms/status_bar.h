@@ -27,7 +27,7 @@ class StatusItem;
 class StatusBar : public QStatusBar {
     Q_OBJECT
 
-public:
+  public:
     explicit StatusBar(QWidget* parent = nullptr);
     ~StatusBar() override;
 
@@ -43,10 +43,10 @@ public:
     StatusItem* item(int item) const;  // nullptr when there is no such item
     bool lampLit(int item) const;      // a key item's lamp
 
-signals:
+  signals:
     void itemClicked(int item);
 
-private:
+  private:
     int add(StatusItem* item, int width);
     void refreshKeys();
     void refreshClock();
@@ -60,20 +60,20 @@ private:
 class StatusItem : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit StatusItem(QWidget* parent = nullptr);
     QString text() const { return m_text; }
     void setText(const QString& text);
     void setIcon(const QIcon& icon);
 
-signals:
+  signals:
     void clicked();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     friend class StatusBar;
     QString m_text;
     QIcon m_icon;

@@ -17,7 +17,8 @@ bool g_enterMovesFocus = true;
 bool g_insertMode = true;
 
 bool typedText(const QKeyEvent* event) {
-    if (event->text().isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    if (event->text().isEmpty() ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         return false;
     }
     for (const QChar c : event->text()) {
@@ -28,18 +29,28 @@ bool typedText(const QKeyEvent* event) {
     return true;
 }
 
-bool holdable(QChar c) { return c.isPrint() && platform::ansiCanHold(c); }
+bool holdable(QChar c) {
+    return c.isPrint() && platform::ansiCanHold(c);
+}
 
 }  // namespace
 
-void setEnterMovesFocus(bool on) { g_enterMovesFocus = on; }
-bool enterMovesFocus() { return g_enterMovesFocus; }
-void setInsertMode(bool on) { g_insertMode = on; }
-bool insertMode() { return g_insertMode; }
+void setEnterMovesFocus(bool on) {
+    g_enterMovesFocus = on;
+}
+bool enterMovesFocus() {
+    return g_enterMovesFocus;
+}
+void setInsertMode(bool on) {
+    g_insertMode = on;
+}
+bool insertMode() {
+    return g_insertMode;
+}
 
 // Every change of the text passes here: typed, pasted, dropped, set by the program, undone.
 class TextBoxValidator : public QValidator {
-public:
+  public:
     explicit TextBoxValidator(TextBox* box) : QValidator(box), m_box(box) {}
 
     State validate(QString& input, int& pos) const override {
@@ -70,7 +81,7 @@ public:
         return Acceptable;
     }
 
-private:
+  private:
     TextBox* m_box;
 };
 
@@ -86,11 +97,17 @@ void TextBox::setCaseForcing(CaseForcing forcing) {
     setText(conform(text()));
 }
 
-void TextBox::setMaxLength(int length) { m_maxLength = std::max(0, length); }
+void TextBox::setMaxLength(int length) {
+    m_maxLength = std::max(0, length);
+}
 
-void TextBox::setText(const QString& text) { QLineEdit::setText(text); }
+void TextBox::setText(const QString& text) {
+    QLineEdit::setText(text);
+}
 
-void TextBox::setEnterAction(std::function<void()> action) { m_enterAction = std::move(action); }
+void TextBox::setEnterAction(std::function<void()> action) {
+    m_enterAction = std::move(action);
+}
 
 QString TextBox::conform(const QString& text) const {
     switch (m_forcing) {
@@ -192,7 +209,9 @@ bool DateBox::isEmpty() const {
     return digits.trimmed().isEmpty();
 }
 
-QDate DateBox::date() const { return QDate::fromString(text(), QStringLiteral("dd/MM/yyyy")); }
+QDate DateBox::date() const {
+    return QDate::fromString(text(), QStringLiteral("dd/MM/yyyy"));
+}
 
 void DateBox::setDate(const QDate& date) {
     setText(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());

@@ -22,7 +22,7 @@ bool insertMode();
 class TextBox : public QLineEdit {
     Q_OBJECT
 
-public:
+  public:
     explicit TextBox(QWidget* parent = nullptr);
     ~TextBox() override;
 
@@ -43,21 +43,21 @@ public:
     // The text as this box would hold it: unrepresentable characters dropped, case forced.
     QString conform(const QString& text) const;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-private:
+  private:
     friend class TextBoxValidator;
     void runEnter();
 
     CaseForcing m_forcing = CaseForcing::None;
     int m_maxLength = 0;
-    bool m_userEdit = false;   // the change under way is typing, pasting or dropping
-    QString m_previous;        // text before the change under way
+    bool m_userEdit = false;  // the change under way is typing, pasting or dropping
+    QString m_previous;       // text before the change under way
     std::function<void()> m_enterAction;
 };
 
@@ -65,7 +65,7 @@ private:
 class DateBox : public TextBox {
     Q_OBJECT
 
-public:
+  public:
     explicit DateBox(QWidget* parent = nullptr);
     QDate date() const;  // null when empty or not a valid date
     void setDate(const QDate& date);

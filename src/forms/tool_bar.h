@@ -15,7 +15,7 @@ namespace forms {
 class ToolButton : public QToolButton {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kWidth = 70;
     static constexpr int kHeight = 45;
     explicit ToolButton(QWidget* parent = nullptr);
@@ -23,7 +23,7 @@ public:
     // The caption's font: the button's own, narrowed when the caption would not fit its width.
     QFont captionFont() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
@@ -33,7 +33,7 @@ protected:
 class ToolBar : public QFrame {
     Q_OBJECT
 
-public:
+  public:
     explicit ToolBar(QWidget* parent = nullptr);
     ~ToolBar() override;
 
@@ -43,10 +43,10 @@ public:
     const std::vector<ToolButton*>& buttons() const { return m_buttons; }
     int buttonHeight() const { return ToolButton::kHeight; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     ToolButton* buttonForKey(int key) const;
 
     QHBoxLayout* m_layout;

@@ -4,7 +4,9 @@
 
 namespace forms {
 
-bool WorkAreaSource::hidden() const { return store::deletedHidden() && !m_area.eof() && m_area.deleted(); }
+bool WorkAreaSource::hidden() const {
+    return store::deletedHidden() && !m_area.eof() && m_area.deleted();
+}
 
 QString WorkAreaSource::fieldText(std::string_view field) const {
     const int index = m_area.fieldIndex(field);

@@ -7,7 +7,7 @@ namespace forms {
 
 // A work area as the rows of a data browse, in its active order.
 class WorkAreaSource : public RowSource {
-public:
+  public:
     explicit WorkAreaSource(store::WorkArea& area) : m_area(area) {}
 
     void goTop() override { m_area.goTop(); }
@@ -27,7 +27,7 @@ public:
 
     store::WorkArea& area() const { return m_area; }
 
-private:
+  private:
     store::WorkArea& m_area;
 };
 

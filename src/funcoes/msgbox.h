@@ -10,13 +10,12 @@ namespace funcoes {
 
 // A record identification for ERROREDE: text, number, date or logical.
 class RecordId {
-public:
+  public:
     RecordId() = default;
     RecordId(const QString& text) : m_value(text) {}  // implicit on purpose
     RecordId(const char* text) : m_value(QString::fromUtf8(text)) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    RecordId(T number) : m_value(static_cast<qint64>(number)) {}
+    requires(!std::same_as<T, bool>) RecordId(T number) : m_value(static_cast<qint64>(number)) {}
     RecordId(double number) : m_value(number) {}
     RecordId(bool logical) : m_value(logical) {}
     RecordId(QDate date) : m_value(date) {}
@@ -24,7 +23,7 @@ public:
     // The identification as shown; empty when it counts as absent (blank text, zero, false, empty date).
     QString text() const;
 
-private:
+  private:
     std::variant<std::monostate, QString, qint64, double, bool, QDate> m_value;
 };
 

@@ -7,14 +7,14 @@ namespace platform {
 
 // Today's date and the time of day, replaceable in tests.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual QDate today() const { return now().date(); }
     virtual QDateTime now() const = 0;
 };
 
 class SystemClock : public Clock {
-public:
+  public:
     QDateTime now() const override;
 };
 
@@ -25,7 +25,7 @@ void setClock(const Clock* clock);  // nullptr: the system clock again
 // Test double: a settable local time that may move on by a step at every reading of now().
 // Installs itself for its lifetime.
 class ManualClock : public Clock {
-public:
+  public:
     explicit ManualClock(const QDateTime& start);
     ~ManualClock() override;
     ManualClock(const ManualClock&) = delete;
@@ -38,7 +38,7 @@ public:
     void advance(qint64 msecs) { m_now = m_now.addMSecs(msecs); }
     void setStep(qint64 msecs) { m_step = msecs; }  // added after every reading of now()
 
-private:
+  private:
     mutable QDateTime m_now;
     qint64 m_step = 0;
     const Clock* m_previous;

@@ -7,10 +7,10 @@ namespace {
 
 // Unicode of the bytes 0x80..0x9F; the five bytes Windows-1252 leaves unassigned map to the
 // C1 control of the same number, as Windows does, so every byte goes there and back.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Byte for a character, or -1 when Windows-1252 has none.
 int ansiByte(char16_t u) {
@@ -51,7 +51,9 @@ std::string toAnsi(const QString& text) {
     return out;
 }
 
-bool ansiCanHold(QChar c) { return ansiByte(c.unicode()) >= 0; }
+bool ansiCanHold(QChar c) {
+    return ansiByte(c.unicode()) >= 0;
+}
 
 bool ansiCanHold(const QString& text) {
     for (QChar c : text) {
@@ -71,11 +73,16 @@ QChar ansiUpper(QChar c) {
         return QChar(static_cast<char16_t>(u - 0x20));
     }
     switch (u) {
-        case 0x0161: return QChar(char16_t{0x0160});
-        case 0x0153: return QChar(char16_t{0x0152});
-        case 0x017E: return QChar(char16_t{0x017D});
-        case 0x00FF: return QChar(char16_t{0x0178});
-        default: return c;
+        case 0x0161:
+            return QChar(char16_t{0x0160});
+        case 0x0153:
+            return QChar(char16_t{0x0152});
+        case 0x017E:
+            return QChar(char16_t{0x017D});
+        case 0x00FF:
+            return QChar(char16_t{0x0178});
+        default:
+            return c;
     }
 }
 
@@ -88,11 +95,16 @@ QChar ansiLower(QChar c) {
         return QChar(static_cast<char16_t>(u + 0x20));
     }
     switch (u) {
-        case 0x0160: return QChar(char16_t{0x0161});
-        case 0x0152: return QChar(char16_t{0x0153});
-        case 0x017D: return QChar(char16_t{0x017E});
-        case 0x0178: return QChar(char16_t{0x00FF});
-        default: return c;
+        case 0x0160:
+            return QChar(char16_t{0x0161});
+        case 0x0152:
+            return QChar(char16_t{0x0153});
+        case 0x017D:
+            return QChar(char16_t{0x017E});
+        case 0x0178:
+            return QChar(char16_t{0x00FF});
+        default:
+            return c;
     }
 }
 

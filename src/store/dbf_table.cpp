@@ -24,7 +24,8 @@ std::uint16_t le16(const unsigned char* p) {
 }
 
 void put32(char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 void put16(char* p, std::uint32_t v) {
@@ -44,9 +45,11 @@ void stampDate(char* p) {
 }  // namespace
 
 void DbfTable::checkFields(const std::vector<FieldDef>& fields, const std::string& path) {
-    if (fields.empty() || fields.size() > kMaxFields) throw StoreError(path, "invalid field list");
+    if (fields.empty() || fields.size() > kMaxFields)
+        throw StoreError(path, "invalid field list");
     for (const FieldDef& f : fields) {
-        if (f.name.empty() || f.name.size() > 10) throw StoreError(path, "invalid field name \"" + f.name + "\"");
+        if (f.name.empty() || f.name.size() > 10)
+            throw StoreError(path, "invalid field name \"" + f.name + "\"");
         const bool character = f.type == FieldType::Character;
         if (f.type != FieldType::Character && f.type != FieldType::Numeric && f.type != FieldType::Date)
             throw StoreError(path, "invalid type of field " + f.name);
@@ -60,7 +63,8 @@ void DbfTable::checkFields(const std::vector<FieldDef>& fields, const std::strin
 std::string DbfTable::makeHeader(const std::vector<FieldDef>& fields, RecNo count) {
     const std::size_t headerLength = 32 + 32 * fields.size() + 2;
     std::uint32_t recordLength = 1;
-    for (const FieldDef& f : fields) recordLength += static_cast<std::uint32_t>(f.width);
+    for (const FieldDef& f : fields)
+        recordLength += static_cast<std::uint32_t>(f.width);
     std::string h(headerLength, '\0');
     h[0] = 0x03;
     stampDate(&h[1]);
@@ -96,10 +100,12 @@ bool createTable(const std::string& path, const std::vector<FieldDef>& fields, b
             f.open(path, OsFile::Open::CreateNew);
         } catch (const StoreError&) {
             struct stat st {};
-            if (::stat(path.c_str(), &st) == 0) return false;
+            if (::stat(path.c_str(), &st) == 0)
+                return false;
             throw;
         }
-        if (!f.tryModeLock(true)) f.fail("the file is in use");
+        if (!f.tryModeLock(true))
+            f.fail("the file is in use");
         f.write(0, bytes.data(), bytes.size());
         return true;
     }
@@ -109,11 +115,13 @@ bool createTable(const std::string& path, const std::vector<FieldDef>& fields, b
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0) {
             old.open(path);
-            if (!old.tryModeLock(true)) old.fail("the file is in use");
+            if (!old.tryModeLock(true))
+                old.fail("the file is in use");
         }
         f.createAside(path);
         try {
-            if (!f.tryModeLock(true)) f.fail("the file is in use");
+            if (!f.tryModeLock(true))
+                f.fail("the file is in use");
             f.write(0, bytes.data(), bytes.size());
             f.renameTo(path);
         } catch (...) {
@@ -151,9 +159,11 @@ void DbfTable::close() {
 void DbfTable::parseHeader() {
     const std::uint64_t size = m_file.size();
     unsigned char head[32];
-    if (size < 32) m_file.fail("damaged table header (file too short)");
+    if (size < 32)
+        m_file.fail("damaged table header (file too short)");
     m_file.readExact(0, head, 32);
-    if ((head[0] & 0x07) != 0x03) m_file.fail("not a dBASE III table (version byte)");
+    if ((head[0] & 0x07) != 0x03)
+        m_file.fail("not a dBASE III table (version byte)");
     m_headerLength = le16(head + 8);
     m_recordLength = le16(head + 10);
     const std::uint32_t headerCount = le32(head + 4);
@@ -171,11 +181,14 @@ void DbfTable::parseHeader() {
             terminated = true;
             break;
         }
-        if (pos + 32 > m_headerLength) break;
+        if (pos + 32 > m_headerLength)
+            break;
         const unsigned char* d = &h[pos];
         FieldDef f;
-        for (int k = 0; k < 11 && d[k] != 0; ++k) f.name.push_back(static_cast<char>(d[k]));
-        if (f.name.empty()) m_file.fail("damaged table header (field name)");
+        for (int k = 0; k < 11 && d[k] != 0; ++k)
+            f.name.push_back(static_cast<char>(d[k]));
+        if (f.name.empty())
+            m_file.fail("damaged table header (field name)");
         const char type = static_cast<char>(d[11]);
         int width = d[16];
         int decimals = d[17];
@@ -197,7 +210,8 @@ void DbfTable::parseHeader() {
             default:
                 m_file.fail("unsupported type of field " + f.name);
         }
-        if (width < 1) m_file.fail("damaged table header (width of field " + f.name + ")");
+        if (width < 1)
+            m_file.fail("damaged table header (width of field " + f.name + ")");
         f.width = width;
         f.decimals = decimals;
         m_offsets.push_back(static_cast<int>(offset));
@@ -205,10 +219,12 @@ void DbfTable::parseHeader() {
         m_fields.push_back(std::move(f));
         pos += 32;
     }
-    if (!terminated || m_fields.empty()) m_file.fail("damaged table header (field list)");
-    if (offset != m_recordLength) m_file.fail("damaged table header (record length)");
-    const RecNo whole = static_cast<RecNo>(
-        std::min<std::uint64_t>((size - m_headerLength) / m_recordLength, 0xFFFFFFF0u));
+    if (!terminated || m_fields.empty())
+        m_file.fail("damaged table header (field list)");
+    if (offset != m_recordLength)
+        m_file.fail("damaged table header (record length)");
+    const RecNo whole =
+        static_cast<RecNo>(std::min<std::uint64_t>((size - m_headerLength) / m_recordLength, 0xFFFFFFF0u));
     m_count = shared() ? whole : std::min(headerCount, whole);
     m_fileSize = size;
 }
@@ -217,10 +233,9 @@ RecNo DbfTable::refreshCount() {
     if (shared()) {
         const std::uint64_t size = m_file.size();
         m_fileSize = size;
-        m_count = size < m_headerLength
-                      ? 0
-                      : static_cast<RecNo>(
-                            std::min<std::uint64_t>((size - m_headerLength) / m_recordLength, 0xFFFFFFF0u));
+        m_count = size < m_headerLength ? 0
+                                        : static_cast<RecNo>(std::min<std::uint64_t>(
+                                              (size - m_headerLength) / m_recordLength, 0xFFFFFFF0u));
     }
     return m_count;
 }
@@ -229,23 +244,28 @@ void DbfTable::read(RecNo recno, char* record) {
     const std::uint64_t at = m_headerLength + std::uint64_t{recno - 1} * m_recordLength;
     if (at + m_recordLength <= m_fileSize) {
         if (const char* map = m_file.mapped(m_fileSize)) {
-            if (OsFile::copyMapped(record, map + at, m_recordLength)) return;
+            if (OsFile::copyMapped(record, map + at, m_recordLength))
+                return;
         }
     }
     m_file.readExact(at, record, m_recordLength);
 }
 
 void DbfTable::prefetch(RecNo recno) {
-    if (recno == 0 || recno > m_count) return;
+    if (recno == 0 || recno > m_count)
+        return;
     const std::uint64_t at = m_headerLength + std::uint64_t{recno - 1} * m_recordLength;
-    if (at + m_recordLength > m_fileSize) return;
+    if (at + m_recordLength > m_fileSize)
+        return;
     if (const char* map = m_file.mapped(m_fileSize)) {
-        for (std::uint64_t b = 0; b < m_recordLength; b += 64) __builtin_prefetch(map + at + b);
+        for (std::uint64_t b = 0; b < m_recordLength; b += 64)
+            __builtin_prefetch(map + at + b);
     }
 }
 
 void DbfTable::write(RecNo recno, const char* record) {
-    m_file.writeWithin(m_headerLength + std::uint64_t{recno - 1} * m_recordLength, record, m_recordLength, m_fileSize);
+    m_file.writeWithin(m_headerLength + std::uint64_t{recno - 1} * m_recordLength, record, m_recordLength,
+                       m_fileSize);
 }
 
 void DbfTable::appendAt(RecNo recno, const char* record) {
@@ -253,7 +273,8 @@ void DbfTable::appendAt(RecNo recno, const char* record) {
     buf.push_back(0x1A);
     m_file.write(m_headerLength + std::uint64_t{recno - 1} * m_recordLength, buf.data(), buf.size());
     m_count = recno;
-    m_fileSize = std::max<std::uint64_t>(m_fileSize, m_headerLength + std::uint64_t{recno} * m_recordLength + 1);
+    m_fileSize =
+        std::max<std::uint64_t>(m_fileSize, m_headerLength + std::uint64_t{recno} * m_recordLength + 1);
     writeHeaderStamp(true);
 }
 
@@ -278,6 +299,8 @@ void DbfTable::replaceFile(OsFile&& file) {
     parseHeader();
 }
 
-void DbfTable::blankRecord(char* record) const { std::memset(record, ' ', m_recordLength); }
+void DbfTable::blankRecord(char* record) const {
+    std::memset(record, ' ', m_recordLength);
+}
 
 }  // namespace store

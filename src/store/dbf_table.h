@@ -12,7 +12,7 @@ namespace store {
 // The file of a dBASE III table: header, field layout and whole records. Locking is left to the
 // work area; this class only reads and writes.
 class DbfTable {
-public:
+  public:
     // False when another holder's open mode conflicts with `mode`.
     bool open(const std::string& path, OpenMode mode);
     void close();
@@ -50,7 +50,7 @@ public:
     static std::string makeHeader(const std::vector<FieldDef>& fields, RecNo count);
     static void checkFields(const std::vector<FieldDef>& fields, const std::string& path);
 
-private:
+  private:
     void parseHeader();
 
     OsFile m_file;

@@ -11,7 +11,7 @@ namespace store {
 // An index key expression over a table's fields: field names of character fields, DTOS(date),
 // STR(number, width), joined by "+" (blanks allowed around every part).
 class KeyExpression {
-public:
+  public:
     // Throws StoreError (naming `file`) when the text is not such an expression over these fields.
     KeyExpression(std::string_view text, const std::vector<FieldDef>& fields, const std::vector<int>& offsets,
                   const std::string& file);
@@ -22,13 +22,13 @@ public:
     void evaluate(const char* record, char* out) const;
     std::string evaluate(const char* record) const;
 
-private:
+  private:
     enum class Kind { Copy, Str };
     struct Part {
         Kind kind;
-        int offset;      // in the record
+        int offset;  // in the record
         int fieldWidth;
-        int width;       // of the result
+        int width;  // of the result
     };
     std::string m_text;
     std::vector<Part> m_parts;

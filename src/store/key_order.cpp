@@ -25,11 +25,16 @@ constexpr std::array<std::uint8_t, 256> buildWeights() {
             w[b] = static_cast<std::uint8_t>(next++);
         }
     };
-    for (unsigned b = 0x00; b <= 0x40; ++b) place(b);
-    for (unsigned char b : kCapitals) place(b);
-    for (unsigned b = 0x5B; b <= 0x60; ++b) place(b);
-    for (unsigned char b : kSmall) place(b);
-    for (unsigned b = 0; b < 256; ++b) place(b);
+    for (unsigned b = 0x00; b <= 0x40; ++b)
+        place(b);
+    for (unsigned char b : kCapitals)
+        place(b);
+    for (unsigned b = 0x5B; b <= 0x60; ++b)
+        place(b);
+    for (unsigned char b : kSmall)
+        place(b);
+    for (unsigned b = 0; b < 256; ++b)
+        place(b);
     return w;
 }
 
@@ -37,11 +42,14 @@ constexpr std::array<std::uint8_t, 256> kWeights = buildWeights();
 
 }  // namespace
 
-const std::uint8_t* keyWeights() { return kWeights.data(); }
+const std::uint8_t* keyWeights() {
+    return kWeights.data();
+}
 
 int compareKeys(std::string_view a, std::string_view b) {
     const int c = compareKeys(a.data(), b.data(), std::min(a.size(), b.size()));
-    if (c != 0) return c;
+    if (c != 0)
+        return c;
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 

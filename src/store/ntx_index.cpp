@@ -25,9 +25,12 @@ std::uint32_t le32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t le16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 void put32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
 }
 void put16(unsigned char* p, std::uint32_t v) {
     p[0] = static_cast<unsigned char>(v & 0xFF);
@@ -39,7 +42,9 @@ int maxKeysFor(int keySize) {
     return m & ~1;
 }
 
-const char* chars(const unsigned char* p) { return reinterpret_cast<const char*>(p); }
+const char* chars(const unsigned char* p) {
+    return reinterpret_cast<const char*>(p);
+}
 
 }  // namespace
 
@@ -76,10 +81,12 @@ struct NtxIndex::Node {
 
 // Holds the index lock of a shared file for one operation (nested uses share it).
 class NtxIndex::Guard {
-public:
+  public:
     Guard(NtxIndex& ix, bool write) : m_ix(ix) {
-        if (!m_ix.m_shared) return;
-        if (m_ix.m_lockDepth++ > 0) return;
+        if (!m_ix.m_shared)
+            return;
+        if (m_ix.m_lockDepth++ > 0)
+            return;
         try {
             m_ix.m_file.lockRange(kLockByte, 1, write ? OsFile::Lock::Exclusive : OsFile::Lock::Shared, true);
         } catch (...) {
@@ -89,21 +96,24 @@ public:
         m_locked = true;
         try {
             // The end of the file is still known unless another writer changed it.
-            if (m_ix.readHeader()) m_ix.m_fileEnd = 0;
+            if (m_ix.readHeader())
+                m_ix.m_fileEnd = 0;
         } catch (...) {
             release();
             throw;
         }
     }
     ~Guard() {
-        if (m_ix.m_shared) release();
+        if (m_ix.m_shared)
+            release();
     }
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 
-private:
+  private:
     void release() {
-        if (m_released) return;
+        if (m_released)
+            return;
         m_released = true;
         --m_ix.m_lockDepth;
         if (m_locked) {
@@ -121,7 +131,9 @@ private:
 NtxIndex::NtxIndex() = default;
 NtxIndex::~NtxIndex() = default;
 
-void NtxIndex::damaged(const std::string& what) const { throw StoreError(m_file.path(), "damaged index (" + what + ")"); }
+void NtxIndex::damaged(const std::string& what) const {
+    throw StoreError(m_file.path(), "damaged index (" + what + ")");
+}
 
 bool NtxIndex::open(const std::string& path, OpenMode mode, const DbfTable& table) {
     close();
@@ -135,29 +147,36 @@ bool NtxIndex::open(const std::string& path, OpenMode mode, const DbfTable& tabl
         unsigned char h[kPageSize];
         const std::uint64_t size = m_file.size();
         m_knownSize = size;
-        if (size < 2 * kPageSize) damaged("file too short");
+        if (size < 2 * kPageSize)
+            damaged("file too short");
         m_file.readExact(0, h, kPageSize);
         const std::uint16_t sig = le16(h);
         m_keySize = le16(h + 14);
         m_itemSize = le16(h + 12);
         m_maxKeys = le16(h + 18);
-        if ((sig & 0x07) != 0x06) damaged("signature");
-        if (m_keySize < 1 || m_keySize > 256 || m_itemSize != m_keySize + 8) damaged("key size");
+        if ((sig & 0x07) != 0x06)
+            damaged("signature");
+        if (m_keySize < 1 || m_keySize > 256 || m_itemSize != m_keySize + 8)
+            damaged("key size");
         if (m_maxKeys < 2 || m_maxKeys > maxKeysFor(m_keySize) + 1 ||
             2 + 2 * (m_maxKeys + 1) + (m_maxKeys + 1) * m_itemSize > static_cast<int>(kPageSize))
             damaged("keys per page");
         m_half = std::max(1, m_maxKeys / 2);
-        if (h[280] != 0) throw StoreError(path, "descending indexes are not supported");
-        if (h[282] != 0) throw StoreError(path, "conditional indexes are not supported");
+        if (h[280] != 0)
+            throw StoreError(path, "descending indexes are not supported");
+        if (h[282] != 0)
+            throw StoreError(path, "conditional indexes are not supported");
         std::string text;
-        for (int i = 22; i < 22 + 256 && h[i] != 0; ++i) text.push_back(static_cast<char>(h[i]));
+        for (int i = 22; i < 22 + 256 && h[i] != 0; ++i)
+            text.push_back(static_cast<char>(h[i]));
         m_expr = std::make_unique<KeyExpression>(text, table.fields(), table.offsets(), path);
-        if (m_expr->width() != m_keySize) damaged("key size does not match the expression");
+        if (m_expr->width() != m_keySize)
+            damaged("key size does not match the expression");
         m_counter = static_cast<std::uint16_t>(le16(h + 2) + 1);  // forces the first check
         m_root = 0;
         m_cache.clear();
-        m_cache.resize(std::min<std::size_t>(
-            kCacheSlots, std::bit_ceil(std::max<std::uint64_t>(size / kPageSize, 8))));
+        m_cache.resize(
+            std::min<std::size_t>(kCacheSlots, std::bit_ceil(std::max<std::uint64_t>(size / kPageSize, 8))));
         m_epoch = 1;
         m_version = 1;
         m_lockDepth = 0;
@@ -179,22 +198,28 @@ void NtxIndex::close() {
 }
 
 void NtxIndex::readAt(std::uint64_t offset, void* buf, std::size_t len) {
-    if (offset + len > m_knownSize) m_knownSize = m_file.size();
-    if (offset + len > m_knownSize) damaged("page beyond the end of the file");
+    if (offset + len > m_knownSize)
+        m_knownSize = m_file.size();
+    if (offset + len > m_knownSize)
+        damaged("page beyond the end of the file");
     if (const char* map = m_file.mapped(m_knownSize)) {
-        if (OsFile::copyMapped(buf, map + offset, len)) return;
+        if (OsFile::copyMapped(buf, map + offset, len))
+            return;
         m_knownSize = m_file.size();  // cut by another program
-        if (offset + len > m_knownSize) damaged("page beyond the end of the file");
+        if (offset + len > m_knownSize)
+            damaged("page beyond the end of the file");
     }
     m_file.readExact(offset, buf, len);
 }
 
 // Another writer finished an update since the header was last read (a plain read, no lock).
 bool NtxIndex::counterMoved() {
-    if (!m_shared) return false;
+    if (!m_shared)
+        return false;
     unsigned char c[2];
     const char* map = m_file.mapped(m_knownSize);
-    if (map == nullptr || !OsFile::copyMapped(c, map + 2, 2)) m_file.readExact(2, c, 2);
+    if (map == nullptr || !OsFile::copyMapped(c, map + 2, 2))
+        m_file.readExact(2, c, 2);
     return le16(c) != m_counter;
 }
 
@@ -204,13 +229,16 @@ bool NtxIndex::readHeader() {
     const std::uint16_t counter = le16(h + 2);
     const std::uint32_t root = le32(h + 4);
     const std::uint32_t freePage = le32(h + 8);
-    if (root == 0 || root % kPageSize != 0) damaged("root page");
-    if (freePage % kPageSize != 0) damaged("free list");
+    if (root == 0 || root % kPageSize != 0)
+        damaged("root page");
+    if (freePage % kPageSize != 0)
+        damaged("free list");
     const bool changed = counter != m_counter || root != m_root || freePage != m_free;
     m_counter = counter;
     m_root = root;
     m_free = freePage;
-    if (changed) dropCache();
+    if (changed)
+        dropCache();
     return changed;
 }
 
@@ -221,13 +249,16 @@ void NtxIndex::dropCache() {
 }
 
 void NtxIndex::sync() {
-    if (m_shared) Guard g(*this, false);
+    if (m_shared)
+        Guard g(*this, false);
 }
 
 void NtxIndex::checkDepth(const Page& p, std::size_t depth) {
-    if (depth >= kMaxDepth) damaged("tree too deep");
+    if (depth >= kMaxDepth)
+        damaged("tree too deep");
     if (m_height == 0) {
-        if (p.leaf) m_height = depth + 1;
+        if (p.leaf)
+            m_height = depth + 1;
     } else if (p.leaf != (depth + 1 == m_height)) {
         damaged("unbalanced tree");
     }
@@ -235,28 +266,33 @@ void NtxIndex::checkDepth(const Page& p, std::size_t depth) {
 
 NtxIndex::Page& NtxIndex::slotFor(std::uint32_t offset) {
     CacheSlot& slot = m_cache[(offset / kPageSize) & (m_cache.size() - 1)];
-    if (!slot.page) slot.page = std::make_unique<Page>();
+    if (!slot.page)
+        slot.page = std::make_unique<Page>();
     slot.epoch = 0;  // set again once the page is whole
     return *slot.page;
 }
 
 NtxIndex::PagePtr NtxIndex::load(std::uint32_t offset, std::size_t depth) {
-    if (offset == 0 || offset % kPageSize != 0) damaged("page offset");
+    if (offset == 0 || offset % kPageSize != 0)
+        damaged("page offset");
     Page& page = slotFor(offset);
     page.offset = offset;
     readAt(offset, page.raw, kPageSize);
     const int n = le16(page.raw);
-    if (n > m_maxKeys) damaged("key count");
+    if (n > m_maxKeys)
+        damaged("key count");
     page.n = n;
     for (int i = 0; i <= n; ++i) {
         const int s = le16(page.raw + 2 + 2 * i);
-        if (s < 2 || s + m_itemSize > static_cast<int>(kPageSize)) damaged("item offset");
+        if (s < 2 || s + m_itemSize > static_cast<int>(kPageSize))
+            damaged("item offset");
         page.slot[i] = static_cast<std::uint16_t>(s);
     }
     page.leaf = page.child(0) == 0;
     for (int i = 0; i <= n; ++i) {
         const std::uint32_t c = page.child(i);
-        if ((c == 0) != page.leaf || c % kPageSize != 0) damaged("child page");
+        if ((c == 0) != page.leaf || c % kPageSize != 0)
+            damaged("child page");
     }
     checkDepth(page, depth);
     m_cache[(offset / kPageSize) & (m_cache.size() - 1)].epoch = m_epoch;
@@ -265,19 +301,24 @@ NtxIndex::PagePtr NtxIndex::load(std::uint32_t offset, std::size_t depth) {
 
 // Reads the children from..to of a page under one lock (a walk in key order needs them next).
 void NtxIndex::prefetch(const Page& parent, int from, int to, std::size_t depth) {
-    if (!m_shared || m_lockDepth > 0) return;
+    if (!m_shared || m_lockDepth > 0)
+        return;
     std::uint32_t wanted[kMaxSlots];
     int count = 0;
     for (int j = std::max(from, 0); j <= std::min(to, parent.n); ++j) {
         const std::uint32_t off = parent.child(j);
         const CacheSlot& slot = m_cache[(off / kPageSize) & (m_cache.size() - 1)];
-        if (!(slot.epoch == m_epoch && slot.page && slot.page->offset == off)) wanted[count++] = off;
+        if (!(slot.epoch == m_epoch && slot.page && slot.page->offset == off))
+            wanted[count++] = off;
     }
-    if (count < 2) return;
+    if (count < 2)
+        return;
     const std::uint64_t epoch = m_epoch;
     Guard g(*this, false);
-    if (m_epoch != epoch) throw TreeChanged{};
-    for (int k = 0; k < count; ++k) load(wanted[k], depth);
+    if (m_epoch != epoch)
+        throw TreeChanged{};
+    for (int k = 0; k < count; ++k)
+        load(wanted[k], depth);
 }
 
 NtxIndex::PagePtr NtxIndex::fetch(std::uint32_t offset, std::size_t depth) {
@@ -291,7 +332,8 @@ NtxIndex::PagePtr NtxIndex::fetch(std::uint32_t offset, std::size_t depth) {
         // cached path is stale and the caller starts again.
         const std::uint64_t epoch = m_epoch;
         Guard g(*this, false);
-        if (m_epoch != epoch) throw TreeChanged{};
+        if (m_epoch != epoch)
+            throw TreeChanged{};
         return load(offset, depth);
     }
     return load(offset, depth);
@@ -302,7 +344,8 @@ void NtxIndex::descendLeft(std::vector<Step>& path, std::uint32_t from) {
     for (;;) {
         const PagePtr p = fetch(off, path.size());
         path.push_back({off, 0});
-        if (p->leaf) return;
+        if (p->leaf)
+            return;
         off = p->child(0);
     }
 }
@@ -324,7 +367,8 @@ bool NtxIndex::normalizeForward(std::vector<Step>& path) {
     while (!path.empty()) {
         const Step t = path.back();
         const PagePtr p = fetch(t.page, path.size() - 1);
-        if (t.index >= 0 && t.index < p->n) return true;
+        if (t.index >= 0 && t.index < p->n)
+            return true;
         path.pop_back();
     }
     return false;
@@ -332,9 +376,11 @@ bool NtxIndex::normalizeForward(std::vector<Step>& path) {
 
 bool NtxIndex::normalizeBackward(std::vector<Step>& path) {
     while (!path.empty()) {
-        if (path.back().index >= 0) return true;
+        if (path.back().index >= 0)
+            return true;
         path.pop_back();
-        if (path.empty()) return false;
+        if (path.empty())
+            return false;
         path.back().index -= 1;
     }
     return false;
@@ -361,7 +407,8 @@ void NtxIndex::lowerBound(std::vector<Step>& path, std::string_view key, RecNo r
                 hi = mid;
         }
         path.push_back({off, lo});
-        if (p->leaf) return;
+        if (p->leaf)
+            return;
         off = p->child(lo);
     }
 }
@@ -376,10 +423,12 @@ void NtxIndex::setFromTop(Cursor& c) {
 }
 
 RecNo NtxIndex::peek(const Cursor& c, int ahead) const {
-    if (!c.valid || c.version != m_version || c.path.empty()) return 0;
+    if (!c.valid || c.version != m_version || c.path.empty())
+        return 0;
     const Step t = c.path.back();
     const CacheSlot& slot = m_cache[(t.page / kPageSize) & (m_cache.size() - 1)];
-    if (slot.epoch != m_epoch || !slot.page || slot.page->offset != t.page || !slot.page->leaf) return 0;
+    if (slot.epoch != m_epoch || !slot.page || slot.page->offset != t.page || !slot.page->leaf)
+        return 0;
     const int i = t.index + ahead;
     return i < slot.page->n ? slot.page->recno(i) : 0;
 }
@@ -428,13 +477,15 @@ bool NtxIndex::findItem(std::vector<Step>& path, std::string_view key, RecNo rec
                (!withRecno || p->recno(t.index) == recno);
     };
     lowerBound(path, key, recno, true);
-    if (normalizeForward(path) && matches(true)) return true;
+    if (normalizeForward(path) && matches(true))
+        return true;
     // Equal keys written elsewhere need not follow record order.
     lowerBound(path, key, 0, false);
     bool ok = normalizeForward(path);
     while (ok && matches(false)) {
         const Step t = path.back();
-        if (fetch(t.page, path.size() - 1)->recno(t.index) == recno) return true;
+        if (fetch(t.page, path.size() - 1)->recno(t.index) == recno)
+            return true;
         Cursor tmp;
         tmp.path = std::move(path);
         ok = stepImpl(tmp, true);
@@ -468,7 +519,8 @@ bool NtxIndex::locate(Cursor& c, std::string_view key, RecNo recno) {
 
 bool NtxIndex::stepImpl(Cursor& c, bool forward) {
     std::vector<Step>& path = c.path;
-    if (path.empty()) return false;
+    if (path.empty())
+        return false;
     const Step t = path.back();
     const PagePtr p = fetch(t.page, path.size() - 1);
     bool ok;
@@ -500,7 +552,8 @@ bool NtxIndex::stepImpl(Cursor& c, bool forward) {
 }
 
 bool NtxIndex::step(Cursor& c, bool forward) {
-    if (!c.valid) return false;
+    if (!c.valid)
+        return false;
     if (c.version == m_version && !counterMoved()) {
         try {
             return stepImpl(c, forward);
@@ -509,17 +562,22 @@ bool NtxIndex::step(Cursor& c, bool forward) {
     }
     Guard g(*this, false);
     if (!relocate(c)) {
-        if (forward) return c.valid;
-        if (!c.valid) return last(c);
+        if (forward)
+            return c.valid;
+        if (!c.valid)
+            return last(c);
     }
     return stepImpl(c, forward);
 }
 
 double NtxIndex::position(Cursor& c) {
     Guard g(*this, false);
-    if (!c.valid) return 1.0;
-    if (c.version != m_version) relocate(c);
-    if (!c.valid) return 1.0;
+    if (!c.valid)
+        return 1.0;
+    if (c.version != m_version)
+        relocate(c);
+    if (!c.valid)
+        return 1.0;
     double pos = 0.0;
     double scale = 1.0;
     for (std::size_t d = 0; d < c.path.size(); ++d) {
@@ -554,7 +612,8 @@ bool NtxIndex::goPosition(Cursor& c, double position) {
         c.path.push_back({off, j});
         off = p->child(j);
     }
-    if (!normalizeForward(c.path)) return last(c);
+    if (!normalizeForward(c.path))
+        return last(c);
     setFromTop(c);
     return true;
 }
@@ -590,7 +649,8 @@ void NtxIndex::writeNode(std::uint32_t offset, const Node& node) {
         unsigned char* p = raw + base + i * m_itemSize;
         put32(p, it.child);
         put32(p + 4, it.recno);
-        std::memcpy(p + 8, it.key.data(), std::min<std::size_t>(it.key.size(), static_cast<std::size_t>(m_keySize)));
+        std::memcpy(p + 8, it.key.data(),
+                    std::min<std::size_t>(it.key.size(), static_cast<std::size_t>(m_keySize)));
     }
     put32(raw + base + n * m_itemSize, node.right);
     page->n = n;
@@ -605,7 +665,8 @@ void NtxIndex::writeRaw(std::uint32_t offset, const unsigned char* raw) {
     std::memcpy(page->raw, raw, kPageSize);
     page->offset = offset;
     page->n = le16(raw);
-    for (int i = 0; i <= page->n; ++i) page->slot[i] = le16(raw + 2 + 2 * i);
+    for (int i = 0; i <= page->n; ++i)
+        page->slot[i] = le16(raw + 2 + 2 * i);
     page->leaf = page->child(0) == 0;
     m_file.writeWithin(offset, raw, kPageSize, m_knownSize);
     m_knownSize = std::max<std::uint64_t>(m_knownSize, offset + kPageSize);
@@ -618,16 +679,20 @@ std::uint32_t NtxIndex::allocPage() {
         unsigned char raw[kPageSize];
         readAt(off, raw, kPageSize);
         const int s = le16(raw + 2);
-        if (s < 2 || s + 4 > static_cast<int>(kPageSize)) damaged("free list");
+        if (s < 2 || s + 4 > static_cast<int>(kPageSize))
+            damaged("free list");
         const std::uint32_t next = le32(raw + s);
-        if (next % kPageSize != 0 || next == off) damaged("free list");
+        if (next % kPageSize != 0 || next == off)
+            damaged("free list");
         m_free = next;
         return off;
     }
     if (m_fileEnd == 0) {
-        m_fileEnd = std::max<std::uint64_t>((m_file.size() + kPageSize - 1) / kPageSize * kPageSize, 2 * kPageSize);
+        m_fileEnd =
+            std::max<std::uint64_t>((m_file.size() + kPageSize - 1) / kPageSize * kPageSize, 2 * kPageSize);
     }
-    if (m_fileEnd > 0xFFFFF000ULL) throw StoreError(m_file.path(), "index file too large");
+    if (m_fileEnd > 0xFFFFF000ULL)
+        throw StoreError(m_file.path(), "index file too large");
     const auto off = static_cast<std::uint32_t>(m_fileEnd);
     m_fileEnd += kPageSize;
     return off;
@@ -657,12 +722,15 @@ void NtxIndex::finishWrite() {
 // one place from the insertion point, the other bytes of the page stay as they are.
 bool NtxIndex::insertInLeaf(const Step& at, std::size_t depth, std::string_view key, RecNo recno) {
     const PagePtr p = fetch(at.page, depth);
-    if (!p->leaf || p->n >= m_maxKeys) return false;
+    if (!p->leaf || p->n >= m_maxKeys)
+        return false;
     const int n = p->n;
     const int freeSlot = le16(p->raw + 2 + 2 * (n + 1));
-    if (freeSlot < 2 + 2 * (m_maxKeys + 1) || freeSlot + m_itemSize > static_cast<int>(kPageSize)) return false;
+    if (freeSlot < 2 + 2 * (m_maxKeys + 1) || freeSlot + m_itemSize > static_cast<int>(kPageSize))
+        return false;
     for (int i = 0; i <= n; ++i)
-        if (std::abs(static_cast<int>(p->slot[i]) - freeSlot) < m_itemSize) return false;  // not free
+        if (std::abs(static_cast<int>(p->slot[i]) - freeSlot) < m_itemSize)
+            return false;  // not free
     unsigned char raw[kPageSize];
     std::memcpy(raw, p->raw, kPageSize);
     const int k = at.index;
@@ -700,7 +768,8 @@ void NtxIndex::insertLocked(std::string_view key, RecNo recno) {
         const auto h = static_cast<std::size_t>(m_half);
         Item median = node.items[h];
         Node right;
-        for (std::size_t i = h + 1; i < node.items.size(); ++i) right.items.push_back(std::move(node.items[i]));
+        for (std::size_t i = h + 1; i < node.items.size(); ++i)
+            right.items.push_back(std::move(node.items[i]));
         right.right = node.right;
         node.items.erase(node.items.begin() + static_cast<long>(h), node.items.end());
         node.right = median.child;
@@ -733,7 +802,8 @@ bool NtxIndex::removeLocked(std::string_view key, RecNo recno) {
     std::vector<Step> path;
     std::string full(key.substr(0, static_cast<std::size_t>(m_keySize)));
     full.resize(static_cast<std::size_t>(m_keySize), ' ');
-    if (!findItem(path, full, recno)) return false;
+    if (!findItem(path, full, recno))
+        return false;
     std::size_t level = path.size() - 1;
     const PagePtr top = fetch(path[level].page, level);
     Node node;
@@ -743,7 +813,8 @@ bool NtxIndex::removeLocked(std::string_view key, RecNo recno) {
         descendRight(path, top->child(static_cast<int>(i)));
         const std::size_t leafLevel = path.size() - 1;
         const PagePtr leaf = fetch(path[leafLevel].page, leafLevel);
-        if (leaf->n == 0) damaged("empty page");
+        if (leaf->n == 0)
+            damaged("empty page");
         node = decode(*leaf);
         inner.items[i].recno = node.items.back().recno;
         inner.items[i].key = std::move(node.items.back().key);
@@ -761,7 +832,8 @@ bool NtxIndex::removeLocked(std::string_view key, RecNo recno) {
         const std::uint32_t parentOff = path[pl].page;
         Node parent = decode(*fetch(parentOff, pl));
         const auto j = static_cast<std::size_t>(path[pl].index);
-        if (j > parent.items.size()) damaged("path");
+        if (j > parent.items.size())
+            damaged("path");
         if (j > 0) {
             const std::uint32_t leftOff = parent.child(j - 1);
             Node left = decode(*fetch(leftOff, level));
@@ -797,7 +869,8 @@ bool NtxIndex::removeLocked(std::string_view key, RecNo recno) {
                 break;
             }
             node.items.push_back(Item{node.right, sep.recno, sep.key});
-            for (Item& it : right.items) node.items.push_back(std::move(it));
+            for (Item& it : right.items)
+                node.items.push_back(std::move(it));
             node.right = right.right;
             parent.items.erase(parent.items.begin() + static_cast<long>(j));
             parent.setChild(j, nodeOff);
@@ -808,7 +881,8 @@ bool NtxIndex::removeLocked(std::string_view key, RecNo recno) {
             Node left = decode(*fetch(leftOff, level));
             Item& sep = parent.items[j - 1];
             left.items.push_back(Item{left.right, sep.recno, sep.key});
-            for (Item& it : node.items) left.items.push_back(std::move(it));
+            for (Item& it : node.items)
+                left.items.push_back(std::move(it));
             left.right = node.right;
             parent.items.erase(parent.items.begin() + static_cast<long>(j) - 1);
             parent.setChild(j - 1, leftOff);
@@ -878,26 +952,32 @@ namespace {
 
 // Writes the pages of a new tree one after another, children before their parent.
 class TreeWriter {
-public:
+  public:
     TreeWriter(OsFile& file, int keySize, int maxKeys, const unsigned char* keys, const std::uint32_t* order)
-        : m_file(file), m_keySize(keySize), m_itemSize(keySize + 8), m_maxKeys(maxKeys), m_keys(keys),
+        : m_file(file),
+          m_keySize(keySize),
+          m_itemSize(keySize + 8),
+          m_maxKeys(maxKeys),
+          m_keys(keys),
           m_order(order) {
         const std::uint8_t* w = keyWeights();
-        for (int b = 0; b < 256; ++b) m_inverse[w[b]] = static_cast<unsigned char>(b);
+        for (int b = 0; b < 256; ++b)
+            m_inverse[w[b]] = static_cast<unsigned char>(b);
         m_buf.reserve(kBufPages * kPageSize);
     }
 
     std::uint32_t build(std::uint64_t count) {
         std::vector<std::uint64_t> cap{0, static_cast<std::uint64_t>(m_maxKeys)};
         const auto mk = static_cast<std::uint64_t>(m_maxKeys);
-        while (cap.back() < count) cap.push_back(mk + (mk + 1) * cap.back());
+        while (cap.back() < count)
+            cap.push_back(mk + (mk + 1) * cap.back());
         m_cap = std::move(cap);
         const std::uint32_t root = emit(0, count, m_cap.size() - 1);
         flush();
         return root;
     }
 
-private:
+  private:
     static constexpr std::size_t kBufPages = 256;
 
     std::uint32_t emit(std::uint64_t lo, std::uint64_t hi, std::size_t height) {
@@ -905,7 +985,8 @@ private:
         std::vector<std::uint64_t> keysAt;
         std::vector<std::uint32_t> children;
         if (height <= 1) {
-            for (std::uint64_t i = lo; i < hi; ++i) keysAt.push_back(i);
+            for (std::uint64_t i = lo; i < hi; ++i)
+                keysAt.push_back(i);
         } else {
             const std::uint64_t c = m_cap[height - 1];
             std::uint64_t k = n > c ? (n - c + c) / (c + 1) : 0;
@@ -917,37 +998,45 @@ private:
                 const std::uint64_t cnt = base + (j < rem ? 1 : 0);
                 children.push_back(emit(pos, pos + cnt, height - 1));
                 pos += cnt;
-                if (j < k) keysAt.push_back(pos++);
+                if (j < k)
+                    keysAt.push_back(pos++);
             }
         }
         return writePage(keysAt, children);
     }
 
-    std::uint32_t writePage(const std::vector<std::uint64_t>& at, const std::vector<std::uint32_t>& children) {
+    std::uint32_t writePage(const std::vector<std::uint64_t>& at,
+                            const std::vector<std::uint32_t>& children) {
         m_buf.resize(m_buf.size() + kPageSize, 0);
         unsigned char* raw = m_buf.data() + m_buf.size() - kPageSize;
         const int n = static_cast<int>(at.size());
         const int base = 2 + 2 * (m_maxKeys + 1);
         put16(raw, static_cast<std::uint32_t>(n));
-        for (int i = 0; i <= m_maxKeys; ++i) put16(raw + 2 + 2 * i, static_cast<std::uint32_t>(base + i * m_itemSize));
+        for (int i = 0; i <= m_maxKeys; ++i)
+            put16(raw + 2 + 2 * i, static_cast<std::uint32_t>(base + i * m_itemSize));
         for (int i = 0; i <= n; ++i) {
             unsigned char* p = raw + base + i * m_itemSize;
             put32(p, children.empty() ? 0 : children[static_cast<std::size_t>(i)]);
-            if (i == n) break;
+            if (i == n)
+                break;
             const std::uint32_t idx = m_order[at[static_cast<std::size_t>(i)]];
             put32(p + 4, idx + 1);
             const unsigned char* k = m_keys + std::uint64_t{idx} * static_cast<std::uint64_t>(m_keySize);
-            for (int b = 0; b < m_keySize; ++b) p[8 + b] = m_inverse[k[b]];
+            for (int b = 0; b < m_keySize; ++b)
+                p[8 + b] = m_inverse[k[b]];
         }
         const std::uint64_t off = m_next;
-        if (off > 0xFFFFF000ULL) throw StoreError(m_file.path(), "index file too large");
+        if (off > 0xFFFFF000ULL)
+            throw StoreError(m_file.path(), "index file too large");
         m_next += kPageSize;
-        if (m_buf.size() >= kBufPages * kPageSize) flush();
+        if (m_buf.size() >= kBufPages * kPageSize)
+            flush();
         return static_cast<std::uint32_t>(off);
     }
 
     void flush() {
-        if (m_buf.empty()) return;
+        if (m_buf.empty())
+            return;
         m_file.write(m_written, m_buf.data(), m_buf.size());
         m_written += m_buf.size();
         m_buf.clear();
@@ -970,7 +1059,8 @@ private:
 
 void NtxIndex::build(const std::string& path, DbfTable& table, const std::string& expression, bool durable) {
     const KeyExpression expr(expression, table.fields(), table.offsets(), path);
-    if (expression.size() > 255) throw StoreError(path, "key expression too long");
+    if (expression.size() > 255)
+        throw StoreError(path, "key expression too long");
     const int ks = expr.width();
     const auto uks = static_cast<std::size_t>(ks);
     const int maxKeys = maxKeysFor(ks);
@@ -988,7 +1078,8 @@ void NtxIndex::build(const std::string& path, DbfTable& table, const std::string
         for (std::size_t k = 0; k < m; ++k) {
             unsigned char* out = &keys[(r - 1 + k) * uks];
             expr.evaluate(buf.data() + k * rl, reinterpret_cast<char*>(out));
-            for (std::size_t b = 0; b < uks; ++b) out[b] = w[out[b]];
+            for (std::size_t b = 0; b < uks; ++b)
+                out[b] = w[out[b]];
         }
         r += static_cast<RecNo>(m);
     }
@@ -1001,31 +1092,38 @@ void NtxIndex::build(const std::string& path, DbfTable& table, const std::string
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint64_t p = 0;
         const unsigned char* k = &keys[std::size_t{i} * uks];
-        for (std::size_t b = 0; b < 8; ++b) p = (p << 8) | (b < uks ? k[b] : 0);
+        for (std::size_t b = 0; b < 8; ++b)
+            p = (p << 8) | (b < uks ? k[b] : 0);
         items[i] = {p, i};
     }
     const unsigned char* kp = keys.data();
     std::sort(items.begin(), items.end(), [kp, uks](const SortItem& a, const SortItem& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
         if (uks > 8) {
-            const int c = std::memcmp(kp + std::size_t{a.idx} * uks + 8, kp + std::size_t{b.idx} * uks + 8, uks - 8);
-            if (c != 0) return c < 0;
+            const int c =
+                std::memcmp(kp + std::size_t{a.idx} * uks + 8, kp + std::size_t{b.idx} * uks + 8, uks - 8);
+            if (c != 0)
+                return c < 0;
         }
         return a.idx < b.idx;
     });
     std::vector<std::uint32_t> order(count);
-    for (std::uint32_t i = 0; i < count; ++i) order[i] = items[i].idx;
+    for (std::uint32_t i = 0; i < count; ++i)
+        order[i] = items[i].idx;
     std::vector<SortItem>().swap(items);
 
     OsFile old;
     if (::access(path.c_str(), F_OK) == 0) {
         old.open(path);
-        if (!old.tryModeLock(true)) old.fail("the file is in use");
+        if (!old.tryModeLock(true))
+            old.fail("the file is in use");
     }
     OsFile out;
     out.createAside(path);
     try {
-        if (!out.tryModeLock(true)) out.fail("the file is in use");
+        if (!out.tryModeLock(true))
+            out.fail("the file is in use");
         TreeWriter writer(out, ks, maxKeys, keys.data(), order.data());
         const std::uint32_t root = writer.build(count);
         unsigned char h[kPageSize] = {};
@@ -1040,7 +1138,8 @@ void NtxIndex::build(const std::string& path, DbfTable& table, const std::string
         put16(h + 20, static_cast<std::uint32_t>(maxKeys / 2));
         std::memcpy(h + 22, expression.data(), expression.size());
         out.write(0, h, kPageSize);
-        if (durable) out.sync();
+        if (durable)
+            out.sync();
         out.renameTo(path);
     } catch (...) {
         out.discard();

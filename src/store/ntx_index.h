@@ -18,7 +18,7 @@ class DbfTable;
 // a bounded page cache. On a shared file every read runs under the index read lock after checking
 // the header's change counter, and every update under the write lock.
 class NtxIndex {
-public:
+  public:
     struct Step {
         std::uint32_t page;
         int index;  // key index in the page, or for pages above the last one the child taken
@@ -70,7 +70,7 @@ public:
     void replace(std::string_view oldKey, std::string_view newKey, RecNo recno);
     void flushToDisk();
 
-private:
+  private:
     struct Page;
     struct Node;
     struct Item;
@@ -117,9 +117,9 @@ private:
     std::uint16_t m_counter = 0;
     std::uint32_t m_root = 0;
     std::uint32_t m_free = 0;
-    std::uint64_t m_fileEnd = 0;  // 0 when unknown
+    std::uint64_t m_fileEnd = 0;    // 0 when unknown
     std::uint64_t m_knownSize = 0;  // bytes known to exist; reads through the mapping stay below
-    std::size_t m_height = 0;     // 0 when unknown
+    std::size_t m_height = 0;       // 0 when unknown
     int m_lockDepth = 0;
     bool m_written = false;
     std::uint64_t m_version = 1;

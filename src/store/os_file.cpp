@@ -27,7 +27,8 @@ std::atomic<OsFile::Mapping> g_mapping{OsFile::Mapping::AfterManyReads};
 // pread/pwrite only.
 bool isLocalFileSystem(int fd) {
     struct statfs info {};
-    if (::fstatfs(fd, &info) != 0) return false;
+    if (::fstatfs(fd, &info) != 0)
+        return false;
     switch (static_cast<unsigned long>(info.f_type)) {
         case 0xEF53UL:      // ext2/3/4
         case 0x58465342UL:  // XFS
@@ -59,7 +60,8 @@ void onBus(int sig, siginfo_t* info, void* context) {
         g_previousBus.sa_sigaction(sig, info, context);
         return;
     }
-    if (g_previousBus.sa_handler == SIG_IGN) return;
+    if (g_previousBus.sa_handler == SIG_IGN)
+        return;
     if (g_previousBus.sa_handler != SIG_DFL && g_previousBus.sa_handler != nullptr) {
         g_previousBus.sa_handler(sig);
         return;
@@ -83,7 +85,8 @@ void catchBusErrors() {
 
 bool OsFile::copyMapped(void* to, const void* from, std::size_t len) {
     sigjmp_buf jump;
-    if (sigsetjmp(jump, 0) != 0) return false;
+    if (sigsetjmp(jump, 0) != 0)
+        return false;
     t_copyJump = &jump;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     std::memcpy(to, from, len);
@@ -92,18 +95,26 @@ bool OsFile::copyMapped(void* to, const void* from, std::size_t len) {
     return true;
 }
 
-void OsFile::setMapping(Mapping mapping) { g_mapping = mapping; }
+void OsFile::setMapping(Mapping mapping) {
+    g_mapping = mapping;
+}
 
 void OsFile::decideMapping() {
     m_mapFailed = g_mapping == Mapping::Never || !isLocalFileSystem(m_fd);
     m_readsUnmapped = g_mapping == Mapping::Always ? kReadsBeforeMapping : 0;
 }
 
-OsFile::~OsFile() { close(); }
+OsFile::~OsFile() {
+    close();
+}
 
 OsFile::OsFile(OsFile&& other) noexcept
-    : m_fd(other.m_fd), m_path(std::move(other.m_path)), m_map(other.m_map), m_mapLength(other.m_mapLength),
-      m_mapFailed(other.m_mapFailed), m_readsUnmapped(other.m_readsUnmapped) {
+    : m_fd(other.m_fd),
+      m_path(std::move(other.m_path)),
+      m_map(other.m_map),
+      m_mapLength(other.m_mapLength),
+      m_mapFailed(other.m_mapFailed),
+      m_readsUnmapped(other.m_readsUnmapped) {
     other.m_fd = -1;
     other.m_map = nullptr;
     other.m_mapLength = 0;
@@ -126,7 +137,8 @@ OsFile& OsFile::operator=(OsFile&& other) noexcept {
 }
 
 void OsFile::unmap() {
-    if (m_map != nullptr) ::munmap(m_map, m_mapLength);
+    if (m_map != nullptr)
+        ::munmap(m_map, m_mapLength);
     m_map = nullptr;
     m_mapLength = 0;
 }
@@ -142,8 +154,10 @@ const char* OsFile::mapped(std::uint64_t size) {
 }
 
 char* OsFile::mapping(std::uint64_t size) {
-    if (size <= m_mapLength) return static_cast<char*>(m_map);
-    if (m_mapFailed || m_fd < 0 || size == 0) return nullptr;
+    if (size <= m_mapLength)
+        return static_cast<char*>(m_map);
+    if (m_mapFailed || m_fd < 0 || size == 0)
+        return nullptr;
     unmap();
     // Room to grow: bytes past the end of the file are never touched, only reserved.
     const std::uint64_t length = (size + size / 2 + (16u << 20) + 4095) & ~std::uint64_t{4095};
@@ -158,7 +172,9 @@ char* OsFile::mapping(std::uint64_t size) {
     return static_cast<char*>(m_map);
 }
 
-void OsFile::fail(const std::string& cause) const { throw StoreError(m_path, cause); }
+void OsFile::fail(const std::string& cause) const {
+    throw StoreError(m_path, cause);
+}
 
 void OsFile::failErrno(const std::string& what) const {
     const int err = errno;
@@ -169,13 +185,16 @@ void OsFile::open(const std::string& path, Open how) {
     close();
     m_path = path;
     int flags = O_RDWR | O_CLOEXEC;
-    if (how == Open::CreateNew) flags |= O_CREAT | O_EXCL;
-    if (how == Open::CreateTruncate) flags |= O_CREAT | O_TRUNC;
+    if (how == Open::CreateNew)
+        flags |= O_CREAT | O_EXCL;
+    if (how == Open::CreateTruncate)
+        flags |= O_CREAT | O_TRUNC;
     int fd;
     do {
         fd = ::open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) failErrno(how == Open::ReadWrite ? "cannot open" : "cannot create");
+    if (fd < 0)
+        failErrno(how == Open::ReadWrite ? "cannot open" : "cannot create");
     m_fd = fd;
     decideMapping();
 }
@@ -216,7 +235,8 @@ void OsFile::close() {
 // next write stamp a fresh time on the inode.
 std::uint64_t OsFile::size() const {
     const off_t end = ::lseek(m_fd, 0, SEEK_END);
-    if (end < 0) failErrno("cannot read its size");
+    if (end < 0)
+        failErrno("cannot read its size");
     return static_cast<std::uint64_t>(end);
 }
 
@@ -226,17 +246,20 @@ std::size_t OsFile::readSome(std::uint64_t offset, void* buf, std::size_t len) c
     while (done < len) {
         const ssize_t r = ::pread(m_fd, p + done, len - done, static_cast<off_t>(offset + done));
         if (r < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             failErrno("cannot read");
         }
-        if (r == 0) break;
+        if (r == 0)
+            break;
         done += static_cast<std::size_t>(r);
     }
     return done;
 }
 
 void OsFile::readExact(std::uint64_t offset, void* buf, std::size_t len) const {
-    if (readSome(offset, buf, len) != len) fail("unexpected end of file (damaged)");
+    if (readSome(offset, buf, len) != len)
+        fail("unexpected end of file (damaged)");
 }
 
 void OsFile::write(std::uint64_t offset, const void* buf, std::size_t len) const {
@@ -245,10 +268,12 @@ void OsFile::write(std::uint64_t offset, const void* buf, std::size_t len) const
     while (done < len) {
         const ssize_t r = ::pwrite(m_fd, p + done, len - done, static_cast<off_t>(offset + done));
         if (r < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             failErrno("cannot write");
         }
-        if (r == 0) fail("cannot write");
+        if (r == 0)
+            fail("cannot write");
         done += static_cast<std::size_t>(r);
     }
 }
@@ -256,25 +281,31 @@ void OsFile::write(std::uint64_t offset, const void* buf, std::size_t len) const
 void OsFile::writeWithin(std::uint64_t offset, const void* buf, std::size_t len, std::uint64_t fileSize) {
     if (offset + len <= fileSize) {
         if (char* map = mapping(fileSize)) {
-            if (copyMapped(map + offset, buf, len)) return;
+            if (copyMapped(map + offset, buf, len))
+                return;
         }
     }
     write(offset, buf, len);
 }
 
 void OsFile::truncate(std::uint64_t size) const {
-    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) failErrno("cannot truncate");
+    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0)
+        failErrno("cannot truncate");
 }
 
 void OsFile::sync() const {
-    if (::fdatasync(m_fd) != 0) failErrno("cannot flush to disk");
+    if (::fdatasync(m_fd) != 0)
+        failErrno("cannot flush to disk");
 }
 
 bool OsFile::tryModeLock(bool exclusive) const {
     for (;;) {
-        if (::flock(m_fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
-        if (errno == EINTR) continue;
-        if (errno == EWOULDBLOCK) return false;
+        if (::flock(m_fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno == EWOULDBLOCK)
+            return false;
         failErrno("cannot take the open-mode lock");
     }
 }
@@ -287,9 +318,12 @@ bool OsFile::lockRange(std::uint64_t start, std::uint64_t len, Lock kind, bool w
     fl.l_len = static_cast<off_t>(len);
     fl.l_pid = 0;
     for (;;) {
-        if (::fcntl(m_fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
-        if (errno == EINTR) continue;
-        if (!wait && (errno == EAGAIN || errno == EACCES)) return false;
+        if (::fcntl(m_fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (!wait && (errno == EAGAIN || errno == EACCES))
+            return false;
         failErrno("cannot lock");
     }
 }
@@ -302,7 +336,8 @@ void OsFile::unlockRange(std::uint64_t start, std::uint64_t len) const {
     fl.l_len = static_cast<off_t>(len);
     fl.l_pid = 0;
     while (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0) {
-        if (errno != EINTR) failErrno("cannot unlock");
+        if (errno != EINTR)
+            failErrno("cannot unlock");
     }
 }
 

@@ -9,7 +9,7 @@ namespace store {
 // StoreError naming the file. Byte-range locks are open-file-description locks, so they belong to
 // this descriptor alone.
 class OsFile {
-public:
+  public:
     OsFile() = default;
     ~OsFile();
     OsFile(const OsFile&) = delete;
@@ -65,7 +65,7 @@ public:
     [[noreturn]] void fail(const std::string& cause) const;
     [[noreturn]] void failErrno(const std::string& what) const;
 
-private:
+  private:
     void unmap();
     char* mapping(std::uint64_t size);
     void decideMapping();

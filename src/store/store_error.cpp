@@ -13,7 +13,11 @@ StoreError::StoreError(std::string file, std::string cause)
       m_file(std::move(file)),
       m_cause(std::move(cause)) {}
 
-void setDeletedHidden(bool hidden) { g_deletedHidden.store(hidden, std::memory_order_relaxed); }
-bool deletedHidden() { return g_deletedHidden.load(std::memory_order_relaxed); }
+void setDeletedHidden(bool hidden) {
+    g_deletedHidden.store(hidden, std::memory_order_relaxed);
+}
+bool deletedHidden() {
+    return g_deletedHidden.load(std::memory_order_relaxed);
+}
 
 }  // namespace store

@@ -10,12 +10,12 @@ namespace store {
 // Every failure of the store (a file that cannot be created, read or written, a damaged header
 // or index page, a write without the lock it needs) raises this, naming the file and the cause.
 class StoreError : public std::runtime_error {
-public:
+  public:
     StoreError(std::string file, std::string cause);
     const std::string& file() const { return m_file; }
     const std::string& cause() const { return m_cause; }
 
-private:
+  private:
     std::string m_file;
     std::string m_cause;
 };
@@ -25,7 +25,7 @@ enum class FieldType : char { Character = 'C', Numeric = 'N', Date = 'D' };
 struct FieldDef {
     std::string name;  // as given; stored in capitals
     FieldType type = FieldType::Character;
-    int width = 1;     // C up to 65535 (width above 255 spills into the decimals byte), N/D up to 255
+    int width = 1;  // C up to 65535 (width above 255 spills into the decimals byte), N/D up to 255
     int decimals = 0;
 };
 

@@ -24,7 +24,8 @@ struct NameKey {
 
 // Field names fit in 11 bytes: packed in capitals into two words for a quick lookup.
 bool packName(std::string_view name, NameKey& key) {
-    if (name.empty() || name.size() > 11) return false;
+    if (name.empty() || name.size() > 11)
+        return false;
     unsigned char b[16] = {};
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
@@ -62,7 +63,8 @@ struct WorkArea::Impl {
 
     [[noreturn]] void fail(const std::string& cause) const { throw StoreError(table.path(), cause); }
     void requireOpen() const {
-        if (!table.isOpen()) throw StoreError(alias, "no table is open in the work area");
+        if (!table.isOpen())
+            throw StoreError(alias, "no table is open in the work area");
     }
 
     void load(RecNo r) {
@@ -81,9 +83,11 @@ struct WorkArea::Impl {
 
     // The record the cursor stands on; another workstation may have appended it just now.
     void loadFromCursor() {
-        if (NtxIndex* ix = active()) table.prefetch(ix->peek(cursor, 6));  // a walk reads it next
+        if (NtxIndex* ix = active())
+            table.prefetch(ix->peek(cursor, 6));  // a walk reads it next
         RecNo r = cursor.recno;
-        if (r > table.count()) table.refreshCount();
+        if (r > table.count())
+            table.refreshCount();
         if (r == 0 || r > table.count())
             throw StoreError(active()->path(), "damaged index (record number out of range)");
         load(r);
@@ -93,7 +97,8 @@ struct WorkArea::Impl {
     bool passHidden(NtxIndex& ix, bool ok, bool forward) {
         while (ok) {
             loadFromCursor();
-            if (!hidden()) return true;
+            if (!hidden())
+                return true;
             ok = forward ? ix.next(cursor) : ix.prev(cursor);
         }
         return false;
@@ -101,23 +106,27 @@ struct WorkArea::Impl {
 
     bool placeCursor() {
         NtxIndex& ix = *active();
-        if (ix.fresh(cursor) && cursor.recno == recno) return true;
+        if (ix.fresh(cursor) && cursor.recno == recno)
+            return true;
         std::string key = ix.expression().evaluate(rec.data());
         return ix.locate(cursor, key, recno);
     }
 
     int field(std::string_view name) const {
         NameKey k;
-        if (!packName(name, k)) return -1;
+        if (!packName(name, k))
+            return -1;
         for (std::size_t i = 0; i < names.size(); ++i)
-            if (names[i] == k) return static_cast<int>(i);
+            if (names[i] == k)
+                return static_cast<int>(i);
         return -1;
     }
 
     int requireField(std::string_view name) const {
         requireOpen();
         const int i = field(name);
-        if (i < 0) fail("no field named " + std::string(name));
+        if (i < 0)
+            fail("no field named " + std::string(name));
         return i;
     }
 
@@ -126,14 +135,17 @@ struct WorkArea::Impl {
     const FieldDef& def(int i) const { return table.fields()[static_cast<std::size_t>(i)]; }
 
     bool holdsLock() const {
-        if (!shared() || fileLock) return true;
+        if (!shared() || fileLock)
+            return true;
         return std::find(recordLocks.begin(), recordLocks.end(), recno) != recordLocks.end();
     }
 
     void beginChange() {
         requireOpen();
-        if (eof) fail("no current record to write");
-        if (!holdsLock()) fail("record " + std::to_string(recno) + " written without its lock");
+        if (eof)
+            fail("no current record to write");
+        if (!holdsLock())
+            fail("record " + std::to_string(recno) + " written without its lock");
         if (!dirty && !appended) {
             oldKeys.resize(indexes.size());
             for (std::size_t i = 0; i < indexes.size(); ++i)
@@ -143,7 +155,8 @@ struct WorkArea::Impl {
     }
 
     void flush() {
-        if (!dirty && !appended) return;
+        if (!dirty && !appended)
+            return;
         table.write(recno, rec.data());
         for (std::size_t i = 0; i < indexes.size(); ++i) {
             NtxIndex& ix = *indexes[i];
@@ -166,10 +179,12 @@ struct WorkArea::Impl {
 
     void releaseRecordLocks(RecNo keep) {
         for (RecNo r : recordLocks)
-            if (r != keep) table.file().unlockRange(kLockBase + r, 1);
+            if (r != keep)
+                table.file().unlockRange(kLockBase + r, 1);
         const bool kept = std::find(recordLocks.begin(), recordLocks.end(), keep) != recordLocks.end();
         recordLocks.clear();
-        if (kept) recordLocks.push_back(keep);
+        if (kept)
+            recordLocks.push_back(keep);
     }
 
     void unlockAll() {
@@ -199,7 +214,8 @@ struct WorkArea::Impl {
         }
         for (RecNo r = 1; r <= table.count(); ++r) {
             load(r);
-            if (!hidden()) return;
+            if (!hidden())
+                return;
         }
         setEof();
         bof = true;
@@ -218,7 +234,8 @@ struct WorkArea::Impl {
         }
         for (RecNo r = table.count(); r >= 1; --r) {
             load(r);
-            if (!hidden()) return;
+            if (!hidden())
+                return;
         }
         setEof();
         bof = true;
@@ -235,7 +252,8 @@ struct WorkArea::Impl {
                         break;
                     }
                     load(r);
-                    if (!hidden()) break;
+                    if (!hidden())
+                        break;
                     ++r;
                 }
             }
@@ -250,7 +268,8 @@ struct WorkArea::Impl {
                     return;
                 }
                 load(r);
-                if (!hidden()) break;
+                if (!hidden())
+                    break;
                 --r;
             }
         }
@@ -261,7 +280,8 @@ struct WorkArea::Impl {
         const bool forward = n > 0;
         long steps = forward ? n : -n;
         if (eof) {
-            if (forward) return;
+            if (forward)
+                return;
             table.refreshCount();
             if (!passHidden(ix, ix.last(cursor), false)) {
                 setEof();
@@ -273,10 +293,12 @@ struct WorkArea::Impl {
             // The current record's key is not in the index (changed elsewhere): the next greater
             // item stands for the first step forward.
             if (forward) {
-                if (!passHidden(ix, cursor.valid, true)) return setEof();
+                if (!passHidden(ix, cursor.valid, true))
+                    return setEof();
                 --steps;
             } else if (!cursor.valid) {
-                if (!passHidden(ix, ix.last(cursor), false)) return setEof();
+                if (!passHidden(ix, ix.last(cursor), false))
+                    return setEof();
                 --steps;
             }
         }
@@ -288,18 +310,21 @@ struct WorkArea::Impl {
             while (ok && hide) {
                 loadFromCursor();
                 loaded = true;
-                if (!hidden()) break;
+                if (!hidden())
+                    break;
                 ok = forward ? ix.next(cursor) : ix.prev(cursor);
                 loaded = false;
             }
             if (!ok) {
-                if (forward) return setEof();
+                if (forward)
+                    return setEof();
                 goTop();
                 bof = true;
                 return;
             }
         }
-        if (!loaded) loadFromCursor();
+        if (!loaded)
+            loadFromCursor();
     }
 
     void skip(long n) {
@@ -317,17 +342,21 @@ struct WorkArea::Impl {
 
     void rebuildIndexes() {
         std::vector<std::pair<std::string, std::string>> defs;
-        for (auto& ix : indexes) defs.emplace_back(ix->path(), ix->expression().text());
+        for (auto& ix : indexes)
+            defs.emplace_back(ix->path(), ix->expression().text());
         const int keepOrder = order;
         indexes.clear();
-        for (auto& [path, expr] : defs) NtxIndex::build(path, table, expr, true);
-        for (auto& [path, expr] : defs) openIndex(path);
+        for (auto& [path, expr] : defs)
+            NtxIndex::build(path, table, expr, true);
+        for (auto& [path, expr] : defs)
+            openIndex(path);
         order = keepOrder;
     }
 
     void openIndex(const std::string& path) {
         auto ix = std::make_unique<NtxIndex>();
-        if (!ix->open(path, table.mode(), table)) throw StoreError(path, "the file is in use");
+        if (!ix->open(path, table.mode(), table))
+            throw StoreError(path, "the file is in use");
         indexes.push_back(std::move(ix));
     }
 
@@ -350,7 +379,8 @@ WorkArea::~WorkArea() {
 bool WorkArea::open(const std::string& path, OpenMode mode, const std::string& alias) {
     close();
     Impl& d = *m_impl;
-    if (!d.table.open(path, mode)) return false;
+    if (!d.table.open(path, mode))
+        return false;
     if (alias.empty()) {
         std::string base = path.substr(path.find_last_of('/') + 1);
         d.alias = base.substr(0, base.find('.'));
@@ -373,11 +403,14 @@ bool WorkArea::open(const std::string& path, OpenMode mode, const std::string& a
     return true;
 }
 
-bool WorkArea::isOpen() const { return m_impl->table.isOpen(); }
+bool WorkArea::isOpen() const {
+    return m_impl->table.isOpen();
+}
 
 void WorkArea::close() {
     Impl& d = *m_impl;
-    if (!d.table.isOpen()) return;
+    if (!d.table.isOpen())
+        return;
     try {
         d.flush();
         if (d.wrote) {
@@ -405,11 +438,21 @@ void WorkArea::close() {
     d.rec.clear();
 }
 
-const std::string& WorkArea::alias() const { return m_impl->alias; }
-const std::string& WorkArea::path() const { return m_impl->table.path(); }
-OpenMode WorkArea::mode() const { return m_impl->table.mode(); }
-const std::vector<FieldDef>& WorkArea::fields() const { return m_impl->table.fields(); }
-int WorkArea::fieldIndex(std::string_view name) const { return m_impl->field(name); }
+const std::string& WorkArea::alias() const {
+    return m_impl->alias;
+}
+const std::string& WorkArea::path() const {
+    return m_impl->table.path();
+}
+OpenMode WorkArea::mode() const {
+    return m_impl->table.mode();
+}
+const std::vector<FieldDef>& WorkArea::fields() const {
+    return m_impl->table.fields();
+}
+int WorkArea::fieldIndex(std::string_view name) const {
+    return m_impl->field(name);
+}
 
 void WorkArea::goTop() {
     m_impl->requireOpen();
@@ -426,7 +469,8 @@ void WorkArea::goTo(RecNo recno) {
     d.requireOpen();
     d.flush();
     d.table.refreshCount();
-    if (NtxIndex* ix = d.active()) ix->sync();
+    if (NtxIndex* ix = d.active())
+        ix->sync();
     d.bof = false;
     d.cursor.valid = false;
     if (recno >= 1 && recno <= d.table.count())
@@ -435,30 +479,43 @@ void WorkArea::goTo(RecNo recno) {
         d.setEof();
 }
 
-void WorkArea::skip(long n) { m_impl->skip(n); }
-bool WorkArea::eof() const { return m_impl->eof; }
-bool WorkArea::bof() const { return m_impl->bof; }
-RecNo WorkArea::recNo() const { return m_impl->recno; }
+void WorkArea::skip(long n) {
+    m_impl->skip(n);
+}
+bool WorkArea::eof() const {
+    return m_impl->eof;
+}
+bool WorkArea::bof() const {
+    return m_impl->bof;
+}
+RecNo WorkArea::recNo() const {
+    return m_impl->recno;
+}
 
 RecNo WorkArea::recCount() const {
-    if (!m_impl->table.isOpen()) return 0;
+    if (!m_impl->table.isOpen())
+        return 0;
     return m_impl->table.refreshCount();
 }
 
-bool WorkArea::deleted() const { return !m_impl->eof && !m_impl->rec.empty() && m_impl->rec[0] == '*'; }
+bool WorkArea::deleted() const {
+    return !m_impl->eof && !m_impl->rec.empty() && m_impl->rec[0] == '*';
+}
 
 void WorkArea::refresh() {
     Impl& d = *m_impl;
     d.requireOpen();
     d.flush();
-    if (NtxIndex* ix = d.active()) ix->sync();
+    if (NtxIndex* ix = d.active())
+        ix->sync();
     d.reread();
 }
 
 double WorkArea::relativePosition() {
     Impl& d = *m_impl;
     d.requireOpen();
-    if (d.eof) return 1.0;
+    if (d.eof)
+        return 1.0;
     if (NtxIndex* ix = d.active()) {
         d.flush();
         d.placeCursor();
@@ -476,16 +533,19 @@ void WorkArea::goRelative(double position) {
     const double p = std::clamp(std::isnan(position) ? 0.0 : position, 0.0, 1.0);
     d.bof = false;
     if (NtxIndex* ix = d.active()) {
-        if (!d.passHidden(*ix, ix->goPosition(d.cursor, p), true)) d.goBottom();
+        if (!d.passHidden(*ix, ix->goPosition(d.cursor, p), true))
+            d.goBottom();
         return;
     }
     const RecNo count = d.table.count();
-    if (count == 0) return d.setEof();
+    if (count == 0)
+        return d.setEof();
     const auto r = std::min<RecNo>(count, 1 + static_cast<RecNo>(p * count));
     d.load(r);
     if (d.hidden()) {
         d.skip(1);
-        if (d.eof) d.goBottom();
+        if (d.eof)
+            d.goBottom();
     }
 }
 
@@ -521,7 +581,8 @@ std::string WorkArea::getD(std::string_view field) const {
     const Impl& d = *m_impl;
     const int i = d.requireField(field);
     std::string v(d.fieldPtr(i), static_cast<std::size_t>(d.def(i).width));
-    if (v.find_first_not_of(' ') == std::string::npos) return {};
+    if (v.find_first_not_of(' ') == std::string::npos)
+        return {};
     return v;
 }
 
@@ -529,7 +590,8 @@ void WorkArea::putC(std::string_view field, std::string_view value) {
     Impl& d = *m_impl;
     const int i = d.requireField(field);
     const FieldDef& f = d.def(i);
-    if (f.type != FieldType::Character) d.fail("field " + f.name + " is not a character field");
+    if (f.type != FieldType::Character)
+        d.fail("field " + f.name + " is not a character field");
     d.beginChange();
     const auto w = static_cast<std::size_t>(f.width);
     const std::size_t n = std::min(w, value.size());
@@ -542,7 +604,8 @@ void WorkArea::putN(std::string_view field, long long value) {
     Impl& d = *m_impl;
     const int i = d.requireField(field);
     const FieldDef& f = d.def(i);
-    if (f.type != FieldType::Numeric) d.fail("field " + f.name + " is not a numeric field");
+    if (f.type != FieldType::Numeric)
+        d.fail("field " + f.name + " is not a numeric field");
     std::string text(static_cast<std::size_t>(f.width), ' ');
     if (!formatNumber(value, f.width, f.decimals, text.data()))
         d.fail("value " + std::to_string(value) + " does not fit field " + f.name);
@@ -554,10 +617,11 @@ void WorkArea::putD(std::string_view field, std::string_view yyyymmdd) {
     Impl& d = *m_impl;
     const int i = d.requireField(field);
     const FieldDef& f = d.def(i);
-    if (f.type != FieldType::Date || f.width != 8) d.fail("field " + f.name + " is not a date field");
+    if (f.type != FieldType::Date || f.width != 8)
+        d.fail("field " + f.name + " is not a date field");
     const bool blank = yyyymmdd.find_first_not_of(' ') == std::string_view::npos;
-    if (!blank && (yyyymmdd.size() != 8 ||
-                   !std::all_of(yyyymmdd.begin(), yyyymmdd.end(), [](char c) { return c >= '0' && c <= '9'; })))
+    if (!blank && (yyyymmdd.size() != 8 || !std::all_of(yyyymmdd.begin(), yyyymmdd.end(),
+                                                        [](char c) { return c >= '0' && c <= '9'; })))
         d.fail("invalid date \"" + std::string(yyyymmdd) + "\" for field " + f.name);
     d.beginChange();
     if (blank)
@@ -577,13 +641,15 @@ bool WorkArea::append() {
         try {
             r = d.table.refreshCount() + 1;
             if (!d.fileLock) {
-                const bool had = std::find(d.recordLocks.begin(), d.recordLocks.end(), r) != d.recordLocks.end();
+                const bool had =
+                    std::find(d.recordLocks.begin(), d.recordLocks.end(), r) != d.recordLocks.end();
                 if (!had && !f.lockRange(kLockBase + r, 1, OsFile::Lock::Exclusive, false)) {
                     f.unlockRange(kLockBase, 1);
                     return false;
                 }
                 d.releaseRecordLocks(r);
-                if (!had) d.recordLocks.push_back(r);
+                if (!had)
+                    d.recordLocks.push_back(r);
             }
             d.rec.assign(d.table.recordLength(), ' ');
             d.table.appendAt(r, d.rec.data());
@@ -622,21 +688,24 @@ void WorkArea::commit() {
     d.flush();
     if (d.shared()) {
         d.table.file().sync();
-        for (auto& ix : d.indexes) ix->flushToDisk();
+        for (auto& ix : d.indexes)
+            ix->flushToDisk();
     }
 }
 
 void WorkArea::pack() {
     Impl& d = *m_impl;
     d.requireOpen();
-    if (d.shared()) d.fail("pack needs exclusive use");
+    if (d.shared())
+        d.fail("pack needs exclusive use");
     d.flush();
     const RecNo count = d.table.count();
     const std::uint32_t rl = d.table.recordLength();
     OsFile out;
     out.createAside(d.table.path());
     try {
-        if (!out.tryModeLock(true)) out.fail("the file is in use");
+        if (!out.tryModeLock(true))
+            out.fail("the file is in use");
         std::string header(d.table.headerLength(), '\0');
         d.table.file().readExact(0, header.data(), header.size());
         std::vector<char> in(std::size_t{rl} * 4096);
@@ -661,7 +730,8 @@ void WorkArea::pack() {
         }
         const char eofMark = 0x1A;
         out.write(at, &eofMark, 1);
-        for (int i = 0; i < 4; ++i) header[4 + static_cast<std::size_t>(i)] = static_cast<char>((keptCount >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            header[4 + static_cast<std::size_t>(i)] = static_cast<char>((keptCount >> (8 * i)) & 0xFF);
         out.write(0, header.data(), header.size());
         out.sync();
         out.renameTo(d.table.path());
@@ -678,7 +748,8 @@ void WorkArea::pack() {
 void WorkArea::zap() {
     Impl& d = *m_impl;
     d.requireOpen();
-    if (d.shared()) d.fail("zap needs exclusive use");
+    if (d.shared())
+        d.fail("zap needs exclusive use");
     d.flush();
     d.table.zapRecords();
     d.rebuildIndexes();
@@ -689,11 +760,14 @@ bool WorkArea::lockRecord() {
     Impl& d = *m_impl;
     d.requireOpen();
     d.flush();
-    if (d.eof) return false;
-    if (!d.shared() || d.fileLock) return true;
+    if (d.eof)
+        return false;
+    if (!d.shared() || d.fileLock)
+        return true;
     d.releaseRecordLocks(d.recno);
     if (d.recordLocks.empty()) {
-        if (!d.table.file().lockRange(kLockBase + d.recno, 1, OsFile::Lock::Exclusive, false)) return false;
+        if (!d.table.file().lockRange(kLockBase + d.recno, 1, OsFile::Lock::Exclusive, false))
+            return false;
         d.recordLocks.push_back(d.recno);
     }
     d.reread();
@@ -708,8 +782,10 @@ bool WorkArea::lockFile() {
         d.fileLock = true;
         return true;
     }
-    if (d.fileLock) return true;
-    if (!d.table.file().lockRange(kLockBase + 1, kFileLockLength, OsFile::Lock::Exclusive, false)) return false;
+    if (d.fileLock)
+        return true;
+    if (!d.table.file().lockRange(kLockBase + 1, kFileLockLength, OsFile::Lock::Exclusive, false))
+        return false;
     d.recordLocks.clear();
     d.fileLock = true;
     d.reread();
@@ -718,7 +794,8 @@ bool WorkArea::lockFile() {
 
 void WorkArea::unlock() {
     Impl& d = *m_impl;
-    if (!d.table.isOpen()) return;
+    if (!d.table.isOpen())
+        return;
     d.flush();
     d.unlockAll();
 }
@@ -734,15 +811,18 @@ void WorkArea::createIndex(const std::string& path, const std::string& keyExpres
     d.flush();
     d.closeIndexes();
     OsFile& f = d.table.file();
-    if (d.shared()) f.lockRange(kLockBase, 1, OsFile::Lock::Exclusive, true);
+    if (d.shared())
+        f.lockRange(kLockBase, 1, OsFile::Lock::Exclusive, true);
     try {
         d.table.refreshCount();
         NtxIndex::build(path, d.table, keyExpression, d.shared());
     } catch (...) {
-        if (d.shared()) f.unlockRange(kLockBase, 1);
+        if (d.shared())
+            f.unlockRange(kLockBase, 1);
         throw;
     }
-    if (d.shared()) f.unlockRange(kLockBase, 1);
+    if (d.shared())
+        f.unlockRange(kLockBase, 1);
     d.openIndex(path);
     d.order = 1;
     d.goTop();
@@ -754,7 +834,8 @@ void WorkArea::setIndex(const std::vector<std::string>& paths) {
     d.flush();
     d.closeIndexes();
     try {
-        for (const std::string& p : paths) d.openIndex(p);
+        for (const std::string& p : paths)
+            d.openIndex(p);
     } catch (...) {
         d.closeIndexes();
         throw;
@@ -766,19 +847,23 @@ void WorkArea::setIndex(const std::vector<std::string>& paths) {
 void WorkArea::setOrder(int order) {
     Impl& d = *m_impl;
     d.requireOpen();
-    if (order < 0 || order > static_cast<int>(d.indexes.size())) d.fail("no index order " + std::to_string(order));
+    if (order < 0 || order > static_cast<int>(d.indexes.size()))
+        d.fail("no index order " + std::to_string(order));
     d.flush();
     d.order = order;
     d.cursor.valid = false;
 }
 
-int WorkArea::order() const { return m_impl->order; }
+int WorkArea::order() const {
+    return m_impl->order;
+}
 
 bool WorkArea::seek(std::string_view key, bool soft) {
     Impl& d = *m_impl;
     d.requireOpen();
     NtxIndex* ix = d.active();
-    if (ix == nullptr) d.fail("seek without an index order");
+    if (ix == nullptr)
+        d.fail("seek without an index order");
     d.flush();
     d.table.refreshCount();
     d.bof = false;
@@ -788,13 +873,15 @@ bool WorkArea::seek(std::string_view key, bool soft) {
         return false;
     }
     const bool found = compareKeys(d.cursor.key.data(), prefix.data(), prefix.size()) == 0;
-    if (!found && !soft) d.setEof();
+    if (!found && !soft)
+        d.setEof();
     return found;
 }
 
 std::string WorkArea::currentKey() const {
     const Impl& d = *m_impl;
-    if (d.order == 0 || d.eof) return {};
+    if (d.order == 0 || d.eof)
+        return {};
     return d.indexes[static_cast<std::size_t>(d.order - 1)]->expression().evaluate(d.rec.data());
 }
 

@@ -12,7 +12,7 @@ namespace store {
 // One open table with its index files, its current record and its locks (an xBase work area).
 // Text is bytes (Windows-1252 as stored). Field names match without regard to case.
 class WorkArea {
-public:
+  public:
     WorkArea();
     ~WorkArea();
     WorkArea(const WorkArea&) = delete;
@@ -71,18 +71,20 @@ public:
     // Locks: one attempt each; on an exclusive table always granted.
     bool lockRecord();  // current record, after releasing the area's other record locks
     bool lockFile();
-    void unlock();      // every lock of the area
+    void unlock();              // every lock of the area
     bool recordLocked() const;  // this area holds the current record's lock (or the file lock)
 
     // Indexes.
-    void createIndex(const std::string& path, const std::string& keyExpression);  // replaces; becomes the only open index, order 1
-    void setIndex(const std::vector<std::string>& paths);  // closes the open ones; orders 1..n; empty list closes all
-    void setOrder(int order);                               // 0 = record order
+    void createIndex(const std::string& path,
+                     const std::string& keyExpression);  // replaces; becomes the only open index, order 1
+    void setIndex(
+        const std::vector<std::string>& paths);  // closes the open ones; orders 1..n; empty list closes all
+    void setOrder(int order);                    // 0 = record order
     int order() const;
-    bool seek(std::string_view key, bool soft = false);     // on the active order; key as bytes
-    std::string currentKey() const;                         // key of the current record in the active order
+    bool seek(std::string_view key, bool soft = false);  // on the active order; key as bytes
+    std::string currentKey() const;                      // key of the current record in the active order
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -8,7 +8,8 @@ namespace {
 
 std::string keyOf(const std::string& alias) {
     std::string k = alias;
-    for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : k)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return k;
 }
 
@@ -17,7 +18,8 @@ std::string keyOf(const std::string& alias) {
 WorkArea* Workspace::use(const std::string& alias, const std::string& path, OpenMode mode) {
     close(alias);
     auto area = std::make_unique<WorkArea>();
-    if (!area->open(path, mode, alias)) return nullptr;
+    if (!area->open(path, mode, alias))
+        return nullptr;
     WorkArea* result = area.get();
     m_areas[keyOf(alias)] = std::move(area);
     return result;
@@ -30,13 +32,15 @@ WorkArea* Workspace::find(const std::string& alias) const {
 
 WorkArea& Workspace::get(const std::string& alias) const {
     WorkArea* area = find(alias);
-    if (area == nullptr) throw StoreError(alias, "no work area open under this alias");
+    if (area == nullptr)
+        throw StoreError(alias, "no work area open under this alias");
     return *area;
 }
 
 void Workspace::close(const std::string& alias) {
     const auto it = m_areas.find(keyOf(alias));
-    if (it == m_areas.end()) return;
+    if (it == m_areas.end())
+        return;
     std::unique_ptr<WorkArea> area = std::move(it->second);
     m_areas.erase(it);
     area->close();
@@ -50,10 +54,12 @@ void Workspace::closeAll() {
         try {
             area->close();
         } catch (const StoreError&) {
-            if (firstError.empty()) firstError = alias;
+            if (firstError.empty())
+                firstError = alias;
         }
     }
-    if (!firstError.empty()) throw StoreError(firstError, "could not be closed cleanly");
+    if (!firstError.empty())
+        throw StoreError(firstError, "could not be closed cleanly");
 }
 
 Workspace& workspace() {

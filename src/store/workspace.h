@@ -10,7 +10,7 @@ namespace store {
 
 // The program's work areas by alias (aliases match without regard to case).
 class Workspace {
-public:
+  public:
     // Opens path into a new work area under alias (replacing one of that alias). Gives nullptr
     // when the open is refused by another process's mode; throws StoreError otherwise.
     WorkArea* use(const std::string& alias, const std::string& path, OpenMode mode);
@@ -19,7 +19,7 @@ public:
     void close(const std::string& alias);
     void closeAll();
 
-private:
+  private:
     std::map<std::string, std::unique_ptr<WorkArea>> m_areas;
 };
 

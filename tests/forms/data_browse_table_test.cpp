@@ -1,7 +1,7 @@
 // The browse over real tables through the work-area source.
+#include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "forms/data_browse.h"
@@ -16,7 +16,7 @@ using store::RecNo;
 using store::WorkArea;
 
 class BrowseOverTable : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         store::setDeletedHidden(true);
@@ -105,7 +105,7 @@ TEST_F(BrowseOverTable, KeysAndSetValueMoveTheWorkArea) {
 }
 
 TEST_F(BrowseOverTable, RefreshShowsAnotherWorkstationsChangeAndDeletion) {
-    browse->setValue(4);  // CARLOS
+    browse->setValue(4);                                        // CARLOS
     elsewhere(1, [](WorkArea& a) { a.putC("FONE", "9999"); });  // PAULO
     elsewhere(4, [](WorkArea& a) { a.markDeleted(); });
     EXPECT_TRUE(names().contains(QStringLiteral("CARLOS")));

@@ -1,11 +1,11 @@
 #include "forms/data_browse.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "fake_row_source.h"
@@ -16,7 +16,7 @@ using forms::BrowseColumn;
 using forms::DataBrowse;
 
 class DataBrowseTest : public ::testing::Test {
-protected:
+  protected:
     void open(int count) {
         source = std::make_unique<FakeRowSource>(makeRecords(count));
         make();
@@ -38,7 +38,9 @@ protected:
     }
     // Name-order place of the highlighted record.
     std::size_t place() const { return source->positionOf.at(browse->value()); }
-    QPoint rowCentre(int row) const { return QPoint(50, row * browse->rowHeight() + browse->rowHeight() / 2); }
+    QPoint rowCentre(int row) const {
+        return QPoint(50, row * browse->rowHeight() + browse->rowHeight() / 2);
+    }
 
     void SetUp() override { forms::setBrowseSynchronized(true); }
     void TearDown() override { forms::setBrowseSynchronized(true); }
@@ -270,8 +272,8 @@ TEST_F(DataBrowseTest, DoubleClickAndEnterRunTheirActionsOnTheHighlightedRow) {
 TEST_F(DataBrowseTest, WheelScrollsThePageWithoutMovingTheHighlight) {
     open(100);
     const store::RecNo before = browse->value();
-    QWheelEvent down(QPointF(50, 50), browse->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -240),
-                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent down(QPointF(50, 50), browse->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                     QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(browse->viewport(), &down);
     EXPECT_EQ(browse->rowRecNo(0), source->at(6));
     EXPECT_EQ(browse->value(), before);
@@ -322,8 +324,12 @@ TEST_F(DataBrowseTest, ComputedColumnsAndRowColours) {
     browse = std::make_unique<DataBrowse>();
     FakeRowSource* src = source.get();
     browse->setColumns({BrowseColumn{QStringLiteral("Nome"), 200, Qt::AlignLeft, "NOME", {}, {}},
-                        BrowseColumn{QStringLiteral("Tam"), 60, Qt::AlignRight, {},
-                                     [src] { return QString::number(src->fieldText("NOME").size()); }, {}}});
+                        BrowseColumn{QStringLiteral("Tam"),
+                                     60,
+                                     Qt::AlignRight,
+                                     {},
+                                     [src] { return QString::number(src->fieldText("NOME").size()); },
+                                     {}}});
     browse->setRowColors([src]() -> forms::RowColors {
         if (src->recNo() % 2 == 0) {
             return {Qt::white, QColor(0, 0, 255)};

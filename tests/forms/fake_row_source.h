@@ -9,7 +9,7 @@
 
 // In-memory rows with an xBase-like cursor over a name order, counting what the browse reads.
 class FakeRowSource : public forms::RowSource {
-public:
+  public:
     struct Record {
         QString name;
         QString phone;
@@ -114,7 +114,7 @@ public:
     long moves = 0;
     long rereads = 0;
 
-private:
+  private:
     static constexpr long npos = -1;
 
     const Record& rec(store::RecNo r) const { return records.at(r - 1); }

@@ -1,9 +1,9 @@
 #include "forms/status_bar.h"
 
+#include <gtest/gtest.h>
 #include <QMainWindow>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "forms/text_box.h"
 #include "platform/clock.h"
@@ -14,7 +14,7 @@ using forms::KeyLamp;
 using forms::StatusBar;
 
 class StatusBarTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         bar = new StatusBar(&window);
         window.setStatusBar(bar);

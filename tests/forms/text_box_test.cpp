@@ -1,11 +1,11 @@
 #include "forms/text_box.h"
 
+#include <gtest/gtest.h>
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -15,7 +15,8 @@ using forms::TextBox;
 // Types text as key presses, one character each (also outside ASCII).
 void type(QWidget* w, const QString& text) {
     for (const QChar c : text) {
-        const auto key = c.isLetterOrNumber() && c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        const auto key =
+            c.isLetterOrNumber() && c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
         QTest::sendKeyEvent(QTest::Click, w, key, QString(c), Qt::NoModifier);
     }
 }
@@ -51,12 +52,14 @@ TEST_P(TextBoxCase, ForcesTypedPastedAndProgramSetText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Letters, TextBoxCase,
-    ::testing::Values(CaseCase{CaseForcing::Upper, QStringLiteral("joão da silva"), QStringLiteral("JOÃO DA SILVA")},
-                      // ß has no capital in Windows-1252; ÿ has Ÿ (0x9F).
-                      CaseCase{CaseForcing::Upper, QStringLiteral("straße ÿ ç"), QStringLiteral("STRAßE Ÿ Ç")},
-                      CaseCase{CaseForcing::Lower, QStringLiteral("Ana@Exemplo.COM.BR"), QStringLiteral("ana@exemplo.com.br")},
-                      CaseCase{CaseForcing::Lower, QStringLiteral("ÉÇÃŠŽ"), QStringLiteral("éçãšž")},
-                      CaseCase{CaseForcing::None, QStringLiteral("MiXeD é"), QStringLiteral("MiXeD é")}));
+    ::testing::Values(
+        CaseCase{CaseForcing::Upper, QStringLiteral("joão da silva"), QStringLiteral("JOÃO DA SILVA")},
+        // ß has no capital in Windows-1252; ÿ has Ÿ (0x9F).
+        CaseCase{CaseForcing::Upper, QStringLiteral("straße ÿ ç"), QStringLiteral("STRAßE Ÿ Ç")},
+        CaseCase{CaseForcing::Lower, QStringLiteral("Ana@Exemplo.COM.BR"),
+                 QStringLiteral("ana@exemplo.com.br")},
+        CaseCase{CaseForcing::Lower, QStringLiteral("ÉÇÃŠŽ"), QStringLiteral("éçãšž")},
+        CaseCase{CaseForcing::None, QStringLiteral("MiXeD é"), QStringLiteral("MiXeD é")}));
 
 TEST(TextBox, TurningForcingOnConvertsTheTextAlreadyThere) {
     TextBox box;
@@ -126,7 +129,7 @@ TEST(TextBox, OverwriteModeReplacesTheCharacterUnderTheCursor) {
 }
 
 class EnterKey : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         first = new TextBox(&dialog);
         second = new TextBox(&dialog);

@@ -1,12 +1,12 @@
 #include "forms/tool_bar.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "forms/text_box.h"
 
@@ -15,7 +15,7 @@ namespace {
 using forms::ToolBar;
 
 class ToolBarTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         QMenu* cadastro = window.menuBar()->addMenu(QStringLiteral("&Cadastro"));
         cadastro->addAction(QStringLiteral("Agendamento"), [this] { ++menuRuns; });
@@ -24,9 +24,12 @@ protected:
 
         auto* central = new QWidget(&window);
         bar = new ToolBar(central);
-        bar->addButton(QStringLiteral("botaoconsulta"), QStringLiteral("&Consulta"), QIcon(), [this] { ++consulta; });
-        bar->addButton(QStringLiteral("botaorecado"), QStringLiteral("&Recados"), QIcon(), [this] { ++recados; }, true);
-        bar->addButton(QStringLiteral("botaoexclui"), QStringLiteral("&Exclui"), QIcon(), [this] { ++exclui; });
+        bar->addButton(QStringLiteral("botaoconsulta"), QStringLiteral("&Consulta"), QIcon(),
+                       [this] { ++consulta; });
+        bar->addButton(
+            QStringLiteral("botaorecado"), QStringLiteral("&Recados"), QIcon(), [this] { ++recados; }, true);
+        bar->addButton(QStringLiteral("botaoexclui"), QStringLiteral("&Exclui"), QIcon(),
+                       [this] { ++exclui; });
         bar->setGeometry(0, 0, 600, bar->height());
         box = new forms::TextBox(central);
         box->setGeometry(10, 80, 100, 20);
@@ -54,9 +57,12 @@ protected:
 TEST_F(ToolBarTest, ButtonsAreSeventyByFortyFiveInCreationOrder) {
     ASSERT_EQ(bar->buttons().size(), 3u);
     EXPECT_EQ(bar->button(QStringLiteral("botaoconsulta"))->size(), QSize(70, 45));
-    EXPECT_LT(bar->button(QStringLiteral("botaoconsulta"))->x(), bar->button(QStringLiteral("botaorecado"))->x());
+    EXPECT_LT(bar->button(QStringLiteral("botaoconsulta"))->x(),
+              bar->button(QStringLiteral("botaorecado"))->x());
     // The separator after "Recados" leaves a gap.
-    EXPECT_GT(bar->button(QStringLiteral("botaoexclui"))->x() - bar->button(QStringLiteral("botaorecado"))->x(), 70);
+    EXPECT_GT(
+        bar->button(QStringLiteral("botaoexclui"))->x() - bar->button(QStringLiteral("botaorecado"))->x(),
+        70);
     QTest::mouseClick(bar->button(QStringLiteral("botaorecado")), Qt::LeftButton);
     EXPECT_EQ(recados, 1);
 }

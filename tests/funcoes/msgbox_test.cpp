@@ -17,14 +17,14 @@ using forms::MsgIcon;
 using forms::MsgResult;
 
 class MessageRoutines : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_savedTitle = environment::C_ABREVPROG;
         environment::C_ABREVPROG = "Agenda";
     }
     void TearDown() override { environment::C_ABREVPROG = m_savedTitle; }
 
-private:
+  private:
     QString m_savedTitle;
 };
 

@@ -19,7 +19,7 @@ using Routine = std::function<QString(const QString&, int)>;
 
 // A private temporary area (TMPDIR), a current folder of its own and the clock at 16/12/2026 14:30:05.
 class TempNames : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(m_tmp.isValid());
         ASSERT_TRUE(m_cwd.isValid());
@@ -49,7 +49,7 @@ protected:
 
     platform::ManualClock m_clock{QDateTime(QDate(2026, 12, 16), QTime(14, 30, 5))};
 
-private:
+  private:
     QTemporaryDir m_tmp;
     QTemporaryDir m_cwd;
     std::optional<QByteArray> m_oldTmp;

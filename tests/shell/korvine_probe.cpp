@@ -1,6 +1,6 @@
 // Test helper: the program's start-up ("program") or its error handler ("fatal-event",
-// "fatal-startup", "fatal-running") in a child process. Message boxes are not shown: each is printed on standard
-// output as "BOX<tab>title<tab>text" and answered with its default button. "program" prints
+// "fatal-startup", "fatal-running") in a child process. Message boxes are not shown: each is printed on
+// standard output as "BOX<tab>title<tab>text" and answered with its default button. "program" prints
 // "READY<tab>title of the main window" once the message loop runs.
 #include <QTimer>
 #include <cstdio>

@@ -15,45 +15,57 @@ namespace {
 
 TEST(KeyOrder, WeightsFollowTheTableExactly) {
     std::vector<unsigned> expected;
-    for (unsigned b = 0x00; b <= 0x40; ++b) expected.push_back(b);
-    const std::vector<unsigned> capitals = {0x41, 0xB5, 0xB7, 0xB6, 0xC7, 0x8E, 0x42, 0x43, 0x80, 0x44, 0x45, 0x90, 0xD4,
-                                            0xD2, 0x46, 0x47, 0x48, 0x49, 0xD6, 0xDE, 0xD7, 0xD8, 0x4A, 0x4B, 0x4C, 0x4D,
-                                            0x4E, 0xA5, 0x4F, 0xE0, 0xE3, 0xE2, 0xE5, 0x99, 0x50, 0x51, 0x52, 0x53, 0x54,
-                                            0x55, 0xE9, 0xEB, 0xEA, 0x9A, 0x56, 0x57, 0x58, 0x59, 0x5A};
-    const std::vector<unsigned> small = {0x61, 0xA0, 0x85, 0x83, 0xC6, 0x84, 0x62, 0x63, 0x87, 0x64, 0x65, 0x82, 0x8A,
-                                         0x88, 0x66, 0x67, 0x68, 0x69, 0xA1, 0x8D, 0x8C, 0x8B, 0x6A, 0x6B, 0x6C, 0x6D,
-                                         0x6E, 0xA4, 0x6F, 0xA2, 0x95, 0x93, 0xE4, 0x94, 0x70, 0x71, 0x72, 0x73, 0x74,
-                                         0x75, 0xA3, 0x97, 0x96, 0x81, 0x76, 0x77, 0x78, 0x79, 0x7A};
+    for (unsigned b = 0x00; b <= 0x40; ++b)
+        expected.push_back(b);
+    const std::vector<unsigned> capitals = {
+        0x41, 0xB5, 0xB7, 0xB6, 0xC7, 0x8E, 0x42, 0x43, 0x80, 0x44, 0x45, 0x90, 0xD4, 0xD2, 0x46, 0x47, 0x48,
+        0x49, 0xD6, 0xDE, 0xD7, 0xD8, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0xA5, 0x4F, 0xE0, 0xE3, 0xE2, 0xE5, 0x99,
+        0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0xE9, 0xEB, 0xEA, 0x9A, 0x56, 0x57, 0x58, 0x59, 0x5A};
+    const std::vector<unsigned> small = {
+        0x61, 0xA0, 0x85, 0x83, 0xC6, 0x84, 0x62, 0x63, 0x87, 0x64, 0x65, 0x82, 0x8A, 0x88, 0x66, 0x67, 0x68,
+        0x69, 0xA1, 0x8D, 0x8C, 0x8B, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0xA4, 0x6F, 0xA2, 0x95, 0x93, 0xE4, 0x94,
+        0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0xA3, 0x97, 0x96, 0x81, 0x76, 0x77, 0x78, 0x79, 0x7A};
     ASSERT_EQ(capitals.size(), 49u);
     ASSERT_EQ(small.size(), 49u);
     expected.insert(expected.end(), capitals.begin(), capitals.end());
-    for (unsigned b = 0x5B; b <= 0x60; ++b) expected.push_back(b);
+    for (unsigned b = 0x5B; b <= 0x60; ++b)
+        expected.push_back(b);
     expected.insert(expected.end(), small.begin(), small.end());
     std::set<unsigned> seen(expected.begin(), expected.end());
     for (unsigned b = 0; b < 256; ++b)
-        if (!seen.count(b)) expected.push_back(b);
+        if (!seen.count(b))
+            expected.push_back(b);
     ASSERT_EQ(expected.size(), 256u);
     const std::uint8_t* w = keyWeights();
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(w[expected[i]], i) << "byte " << std::hex << expected[i];
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(w[expected[i]], i) << "byte " << std::hex << expected[i];
 }
 
 TEST(KeyOrder, StoredAnsiTextSortsByTheCodePageWeights) {
     struct Case {
         std::string lower, higher;
     } cases[] = {
-        {"ANA", "ANABEL"},                 // a prefix first
-        {"AZEVEDO", "\xC7" "ANDIDO"},      // stored "Ç" (C7) after the names beginning with A
-        {"\xC7" "ANDIDO", "BRUNO"},        // ... and before those beginning with B
-        {"ZULMIRA", "\xC9RICA"},           // stored "É" (C9) after every letter
+        {"ANA", "ANABEL"},  // a prefix first
+        {"AZEVEDO",
+         "\xC7"
+         "ANDIDO"},  // stored "Ç" (C7) after the names beginning with A
+        {"\xC7"
+         "ANDIDO",
+         "BRUNO"},                // ... and before those beginning with B
+        {"ZULMIRA", "\xC9RICA"},  // stored "É" (C9) after every letter
         {"zelia", "\xC9RICA"},
-        {"\xC1LVARO", "\xC9RICA"},         // both outside the letter lists: code order
-        {"ANA MARIA", "ANA-MARIA"},        // blank before punctuation
+        {"\xC1LVARO", "\xC9RICA"},   // both outside the letter lists: code order
+        {"ANA MARIA", "ANA-MARIA"},  // blank before punctuation
         {"9", "A"},
         {"Z", "["},
         {"`", "a"},
         {std::string("A\0", 2), "A "},
-        {"CONCEICZ", "CONCEI\x80" "A"},   // byte 80 (CP850 "Ç") after C ...
-        {"CONCEI\x80" "Z", "CONCEID"},    // ... and before D
+        {"CONCEICZ",
+         "CONCEI\x80"
+         "A"},  // byte 80 (CP850 "Ç") after C ...
+        {"CONCEI\x80"
+         "Z",
+         "CONCEID"},  // ... and before D
     };
     for (const Case& c : cases) {
         EXPECT_LT(compareKeys(c.lower, c.higher), 0) << c.lower << " < " << c.higher;
@@ -68,7 +80,9 @@ std::vector<FieldDef> keyFields() {
             {"tipo", FieldType::Numeric, 1, 0},    {"valor", FieldType::Numeric, 8, 2}};
 }
 
-std::vector<int> keyOffsets() { return {1, 11, 19, 24, 30, 31}; }
+std::vector<int> keyOffsets() {
+    return {1, 11, 19, 24, 30, 31};
+}
 
 std::string keyRecord(const std::string& nome, const std::string& data, const std::string& hora,
                       const std::string& codigo, const std::string& tipo) {
@@ -109,14 +123,14 @@ TEST(KeyExpression, BlankDatesAndNumbers) {
 }
 
 TEST(KeyExpression, RejectsWhatItCannotEvaluate) {
-    for (const char* text : {"", "nome+", "+nome", "outro", "DTOS(hora)", "STR(hora,3)", "UPPER(nome)", "data",
-                             "codigo", "nome hora", "DTOS(data", "STR(codigo,0)"}) {
+    for (const char* text : {"", "nome+", "+nome", "outro", "DTOS(hora)", "STR(hora,3)", "UPPER(nome)",
+                             "data", "codigo", "nome hora", "DTOS(data", "STR(codigo,0)"}) {
         EXPECT_THROW(KeyExpression(text, keyFields(), keyOffsets(), "x.NTX"), StoreError) << text;
     }
 }
 
 class FieldCodec : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = dir.file("codec.DBF");
         ASSERT_TRUE(createTable(path, {{"nome", FieldType::Character, 10, 0},
@@ -140,8 +154,11 @@ protected:
 TEST_F(FieldCodec, CharacterFieldsArePaddedOrCut) {
     struct Case {
         std::string in, stored;
-    } cases[] = {{"", "          "}, {"ANA", "ANA       "}, {"0123456789", "0123456789"},
-                 {"0123456789ABC", "0123456789"}, {"JOS\xC9  ", "JOS\xC9      "}};
+    } cases[] = {{"", "          "},
+                 {"ANA", "ANA       "},
+                 {"0123456789", "0123456789"},
+                 {"0123456789ABC", "0123456789"},
+                 {"JOS\xC9  ", "JOS\xC9      "}};
     for (const Case& c : cases) {
         area.putC("nome", c.in);
         EXPECT_EQ(area.getC("NOME"), c.stored);
@@ -166,7 +183,9 @@ TEST_F(FieldCodec, NumbersAreRightAlignedAndBlanksReadZero) {
     struct Case {
         long long value;
         std::string codigo, valor;
-    } cases[] = {{0, "     0", "    0.00"}, {426, "   426", "  426.00"}, {-5, "    -5", "   -5.00"},
+    } cases[] = {{0, "     0", "    0.00"},
+                 {426, "   426", "  426.00"},
+                 {-5, "    -5", "   -5.00"},
                  {999999, "999999", "*"}};
     for (const Case& c : cases) {
         area.putN("codigo", c.value);

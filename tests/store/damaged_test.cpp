@@ -23,20 +23,25 @@ bool exercise(const std::string& table, const std::string& index, OpenMode mode,
               std::mt19937& rng) {
     try {
         WorkArea a;
-        if (!a.open(table, mode)) return false;
+        if (!a.open(table, mode))
+            return false;
         a.setIndex({index});
         const long limit = 2 * static_cast<long>(a.recCount()) + 20;
         long steps = 0;
-        for (a.goTop(); !a.eof() && steps < limit; a.skip()) ++steps;
+        for (a.goTop(); !a.eof() && steps < limit; a.skip())
+            ++steps;
         steps = 0;
-        for (a.goBottom(); !a.bof() && !a.eof() && steps < limit; a.skip(-1)) ++steps;
-        for (const char* key : {"ANA", "M", "\xC7", "2024", ""}) a.seek(key, true);
+        for (a.goBottom(); !a.bof() && !a.eof() && steps < limit; a.skip(-1))
+            ++steps;
+        for (const char* key : {"ANA", "M", "\xC7", "2024", ""})
+            a.seek(key, true);
         a.goRelative(0.5);
         a.relativePosition();
         a.skip(-3);
         if (recordOrder) {
             a.setOrder(0);
-            for (a.goTop(); !a.eof() && steps < 2 * limit; a.skip()) ++steps;
+            for (a.goTop(); !a.eof() && steps < 2 * limit; a.skip())
+                ++steps;
         }
         if (write) {
             a.setOrder(1);
@@ -46,7 +51,8 @@ bool exercise(const std::string& table, const std::string& index, OpenMode mode,
                 a.putC(a.fields()[0].name, "");
                 a.markDeleted();
             }
-            if (a.append()) a.putC(a.fields()[1].name, "NOVO");
+            if (a.append())
+                a.putC(a.fields()[1].name, "NOVO");
             a.commit();
             a.seek("NOVO");
         }
@@ -64,10 +70,18 @@ std::string mutate(std::string bytes, std::mt19937& rng, std::size_t hotEnd) {
         const std::size_t limit = (rng() % 2 == 0) ? std::min(hotEnd, bytes.size()) : bytes.size();
         const std::size_t at = rng() % limit;
         switch (rng() % 4) {
-            case 0: bytes[at] = static_cast<char>(rng()); break;
-            case 1: bytes[at] = static_cast<char>(bytes[at] ^ (1 << (rng() % 8))); break;
-            case 2: bytes[at] = static_cast<char>(rng() % 2 ? 0 : 0xFF); break;
-            default: bytes.resize(at + 1); break;  // cut short
+            case 0:
+                bytes[at] = static_cast<char>(rng());
+                break;
+            case 1:
+                bytes[at] = static_cast<char>(bytes[at] ^ (1 << (rng() % 8)));
+                break;
+            case 2:
+                bytes[at] = static_cast<char>(rng() % 2 ? 0 : 0xFF);
+                break;
+            default:
+                bytes.resize(at + 1);
+                break;  // cut short
         }
     }
     return bytes;
@@ -92,7 +106,8 @@ TEST(Damaged, MutatedIndexesRaiseTheErrorAndNeverCrashOrHang) {
         store_test::writeFile(index, bytes);
         if (!exercise(table, index, i % 2 ? OpenMode::Shared : OpenMode::Exclusive, i % 5 == 0, false, rng))
             ++failed;
-        if (i % 5 == 0) store_test::writeFile(table, store_test::readFile(store_test::sharedFixture("agenda.DBF")));
+        if (i % 5 == 0)
+            store_test::writeFile(table, store_test::readFile(store_test::sharedFixture("agenda.DBF")));
     }
     EXPECT_GT(failed, kRounds / 10);  // the damage was seen
     EXPECT_LT(failed, kRounds);       // and some mutations were harmless

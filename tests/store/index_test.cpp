@@ -20,7 +20,8 @@ using Walk = std::vector<std::pair<RecNo, std::string>>;
 
 Walk walk(WorkArea& a) {
     Walk w;
-    for (a.goTop(); !a.eof(); a.skip()) w.emplace_back(a.recNo(), a.currentKey());
+    for (a.goTop(); !a.eof(); a.skip())
+        w.emplace_back(a.recNo(), a.currentKey());
     return w;
 }
 
@@ -30,10 +31,12 @@ Walk reference(WorkArea& a, bool hideDeleted) {
     const int order = a.order();
     for (RecNo r = 1; r <= a.recCount(); ++r) {
         a.goTo(r);
-        if (hideDeleted && a.deleted()) continue;
+        if (hideDeleted && a.deleted())
+            continue;
         w.emplace_back(r, a.currentKey());
     }
-    std::stable_sort(w.begin(), w.end(), [](const auto& x, const auto& y) { return compareKeys(x.second, y.second) < 0; });
+    std::stable_sort(w.begin(), w.end(),
+                     [](const auto& x, const auto& y) { return compareKeys(x.second, y.second) < 0; });
     a.setOrder(order);
     return w;
 }
@@ -93,7 +96,7 @@ TEST(Index, HeaderIsWrittenAsOtherProgramsWriteIt) {
 }
 
 class Names : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const std::string path = dir.file("agenda.DBF");
         createTable(path, store_test::agendaFields());
@@ -114,13 +117,22 @@ protected:
     TempDir dir;
     WorkArea a;
     // Records 1..9.
-    std::vector<std::string> names = {"MARIA", "ANA", "\xC7" "ANDIDO", "BRUNO", "\xC9RICA",
-                                      "ANA",   "ZULMIRA", "ANABEL", "ana"};
+    std::vector<std::string> names = {"MARIA",
+                                      "ANA",
+                                      "\xC7"
+                                      "ANDIDO",
+                                      "BRUNO",
+                                      "\xC9RICA",
+                                      "ANA",
+                                      "ZULMIRA",
+                                      "ANABEL",
+                                      "ana"};
 };
 
 TEST_F(Names, KeyOrderPutsStoredCcedillaAfterAAndEacuteLast) {
     std::vector<RecNo> order;
-    for (auto& [r, k] : walk(a)) order.push_back(r);
+    for (auto& [r, k] : walk(a))
+        order.push_back(r);
     EXPECT_EQ(order, (std::vector<RecNo>{2, 6, 8, 3, 4, 1, 7, 9, 5}));
 }
 
@@ -130,11 +142,20 @@ TEST_F(Names, SeekAndSoftSeek) {
         bool soft, found;
         RecNo recno;  // 10 = end of table
     } cases[] = {
-        {"ANA", false, true, 2},         {"AN", false, true, 2},           {"ANA ", false, true, 2},
-        {"ANAB", false, true, 8},        {"ANABELA", false, false, 10},    {"ANABELA", true, false, 3},
-        {"C", false, false, 10},         {"C", true, false, 1},            {"\xC7", false, true, 3},
-        {"ZZ", true, false, 9},          {"a", false, true, 9},            {"\xFF", true, false, 10},
-        {"", false, true, 2},            {std::string(60, 'Z'), true, false, 9},
+        {"ANA", false, true, 2},
+        {"AN", false, true, 2},
+        {"ANA ", false, true, 2},
+        {"ANAB", false, true, 8},
+        {"ANABELA", false, false, 10},
+        {"ANABELA", true, false, 3},
+        {"C", false, false, 10},
+        {"C", true, false, 1},
+        {"\xC7", false, true, 3},
+        {"ZZ", true, false, 9},
+        {"a", false, true, 9},
+        {"\xFF", true, false, 10},
+        {"", false, true, 2},
+        {std::string(60, 'Z'), true, false, 9},
         {"MARIA" + std::string(45, ' '), false, true, 1},
     };
     for (const Case& c : cases) {
@@ -211,7 +232,9 @@ TEST_F(Names, GoBottomAndSeekSeeAnotherAreasAppend) {
     a.goBottom();
     EXPECT_EQ(a.recNo(), 5u);  // ÉRICA
     ASSERT_TRUE(other.append());
-    other.putC("un_nometel", "\xFF" "ULTIMO");
+    other.putC("un_nometel",
+               "\xFF"
+               "ULTIMO");
     other.unlock();
     a.goBottom();
     EXPECT_EQ(a.recNo(), 10u);
@@ -250,17 +273,23 @@ TEST(Index, EveryKeyExpressionOrdersLikeAReferenceSort) {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     for (int i = 0; i < 400; ++i) {
         ASSERT_TRUE(a.append());
-        if (pick(5) != 0) a.putD("data", "2024" + std::string(1, static_cast<char>('0' + pick(2))) + "1" + std::to_string(10 + pick(18)));
-        if (pick(6) != 0) a.putC("hora", std::to_string(10 + pick(3)) + ":" + std::to_string(10 + pick(2) * 30));
-        if (pick(3) == 0) a.putN("codigo", pick(2000) - 100);
-        if (pick(4) != 0) a.putN("tipo", pick(10));
-        if (pick(2) == 0) a.putD("dataliga", "2023123" + std::to_string(pick(2)));
+        if (pick(5) != 0)
+            a.putD("data", "2024" + std::string(1, static_cast<char>('0' + pick(2))) + "1" +
+                               std::to_string(10 + pick(18)));
+        if (pick(6) != 0)
+            a.putC("hora", std::to_string(10 + pick(3)) + ":" + std::to_string(10 + pick(2) * 30));
+        if (pick(3) == 0)
+            a.putN("codigo", pick(2000) - 100);
+        if (pick(4) != 0)
+            a.putN("tipo", pick(10));
+        if (pick(2) == 0)
+            a.putD("dataliga", "2023123" + std::to_string(pick(2)));
         a.putC("horaliga", pick(2) ? "08:00" : "");
         a.putC("cliente", std::string(1, static_cast<char>('A' + pick(3))));
     }
-    for (const char* expr : {"DTOS(data)+hora+STR(codigo,6)+STR(tipo,1)",
-                             "DTOS(dataliga)+horaliga+STR(codigo,6)+STR(tipo,1)", "DTOS(data) + hora",
-                             "cliente", " cliente + STR( codigo ) ", "STR(tipo,3)+DTOS(dataliga)"}) {
+    for (const char* expr :
+         {"DTOS(data)+hora+STR(codigo,6)+STR(tipo,1)", "DTOS(dataliga)+horaliga+STR(codigo,6)+STR(tipo,1)",
+          "DTOS(data) + hora", "cliente", " cliente + STR( codigo ) ", "STR(tipo,3)+DTOS(dataliga)"}) {
         a.createIndex(dir.file("x.NTX"), expr);
         const Walk w = walk(a);
         EXPECT_EQ(w.size(), 400u);
@@ -292,13 +321,19 @@ TEST(Index, MaintenanceMatchesAFullRebuild) {
         } else {
             a.goTo(1 + static_cast<RecNo>(pick(a.recCount())));
             ASSERT_TRUE(a.lockRecord());
-            if (op < 8) a.putC("nome", name());
-            if (op == 8) a.putN("cod", static_cast<long long>(pick(50)));
-            if (op == 9) a.markDeleted();
+            if (op < 8)
+                a.putC("nome", name());
+            if (op == 8)
+                a.putN("cod", static_cast<long long>(pick(50)));
+            if (op == 9)
+                a.markDeleted();
         }
-        if (pick(3) == 0) a.setOrder(1 + static_cast<int>(pick(2)));
-        if (pick(7) == 0) a.seek(name(), true);
-        if (pick(5) == 0) a.commit();
+        if (pick(3) == 0)
+            a.setOrder(1 + static_cast<int>(pick(2)));
+        if (pick(7) == 0)
+            a.seek(name(), true);
+        if (pick(5) == 0)
+            a.commit();
     }
     a.unlock();
     a.commit();
@@ -351,10 +386,14 @@ Listing readListing(const std::string& name) {
         std::vector<std::string> f;
         std::stringstream ss(line);
         std::string part;
-        while (std::getline(ss, part, '\t')) f.push_back(part);
-        if (f.empty()) continue;
-        if (f[0] == "#table") l.table = f[1].substr(0, f[1].find(' '));
-        if (f[0] == "#index") l.index = f[1].substr(0, f[1].find(' '));
+        while (std::getline(ss, part, '\t'))
+            f.push_back(part);
+        if (f.empty())
+            continue;
+        if (f[0] == "#table")
+            l.table = f[1].substr(0, f[1].find(' '));
+        if (f[0] == "#index")
+            l.index = f[1].substr(0, f[1].find(' '));
         if (std::isdigit(static_cast<unsigned char>(f[0][0])))
             l.visible.emplace_back(static_cast<RecNo>(std::stoul(f[0])), store_test::fromHex(f[1]));
         if (f[0].rfind("seek", 0) == 0 || f[0].rfind("softseek", 0) == 0) {
@@ -363,7 +402,8 @@ Listing readListing(const std::string& name) {
             p.key = store_test::fromHex(f[1]);
             p.recno = f[2] == "EOF" ? 0 : static_cast<RecNo>(std::stoul(f[2]));
             p.found = f[3] == "found=T";
-            if (f.size() > 4) p.reached = store_test::fromHex(f[4]);
+            if (f.size() > 4)
+                p.reached = store_test::fromHex(f[4]);
             l.probes.push_back(p);
         }
     }
@@ -372,8 +412,8 @@ Listing readListing(const std::string& name) {
 
 TEST(Index, FilesWrittenByAnotherProgramOpenWalkSeekAndTakeAppends) {
     HiddenGuard h(true);
-    for (const char* name : {"agenda1.listing.txt", "recado1.listing.txt", "agencli1.listing.txt",
-                             "agencli2.listing.txt"}) {
+    for (const char* name :
+         {"agenda1.listing.txt", "recado1.listing.txt", "agencli1.listing.txt", "agencli2.listing.txt"}) {
         SCOPED_TRACE(name);
         const Listing l = readListing(name);
         ASSERT_FALSE(l.visible.empty());
@@ -419,7 +459,9 @@ TEST(Index, FilesWrittenByAnotherProgramOpenWalkSeekAndTakeAppends) {
         if (f0.type == FieldType::Date)
             a.putD(f0.name, "");
         else
-            a.putC(f0.name, "\xC7" "ASSIO");
+            a.putC(f0.name,
+                   "\xC7"
+                   "ASSIO");
         a.unlock();
         a.commit();
         const Walk w = walk(a);
@@ -448,7 +490,8 @@ TEST(Index, AppointmentsFixtureKeepsBothIndexesAndTheWideSubject) {
     ASSERT_EQ(a.fields()[5].width, 400);
 
     std::string subject;
-    for (int i = 0; subject.size() < 400; ++i) subject += "assunto " + std::to_string(i) + " ";
+    for (int i = 0; subject.size() < 400; ++i)
+        subject += "assunto " + std::to_string(i) + " ";
     subject.resize(400);
     subject[399] = 'Z';
     ASSERT_TRUE(a.append());

@@ -20,10 +20,11 @@ constexpr std::uint64_t kLockBase = 1000000000ULL;
 
 // Another workstation: a forked process running `body`, talking to the test over two pipes.
 class Workstation {
-public:
+  public:
     explicit Workstation(std::function<void(Workstation&)> body) {
         int toChild[2], toParent[2];
-        if (::pipe(toChild) != 0 || ::pipe(toParent) != 0) std::abort();
+        if (::pipe(toChild) != 0 || ::pipe(toParent) != 0)
+            std::abort();
         m_pid = ::fork();
         if (m_pid == 0) {
             ::close(toChild[1]);
@@ -44,7 +45,8 @@ public:
         m_out = toChild[1];
     }
     ~Workstation() {
-        if (m_pid > 0) wait();
+        if (m_pid > 0)
+            wait();
         ::close(m_in);
         ::close(m_out);
     }
@@ -52,12 +54,14 @@ public:
     Workstation& operator=(const Workstation&) = delete;
 
     void send(char c) {
-        if (::write(m_out, &c, 1) != 1) std::abort();
+        if (::write(m_out, &c, 1) != 1)
+            std::abort();
     }
     // The next message, or 0 when none comes within the time.
     char receive(int timeoutMs = 10000) {
         pollfd p{m_in, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0) return 0;
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            return 0;
         char c = 0;
         return ::read(m_in, &c, 1) == 1 ? c : 0;
     }
@@ -68,18 +72,20 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
     }
 
-private:
+  private:
     pid_t m_pid = -1;
     int m_in = -1;
     int m_out = -1;
 };
 
-char yesNo(bool b) { return b ? 'Y' : 'N'; }
+char yesNo(bool b) {
+    return b ? 'Y' : 'N';
+}
 
 // Every case runs with the files mapped (local disks) and with plain reads and writes only
 // (network shares).
 class Shared : public ::testing::TestWithParam<bool> {
-protected:
+  protected:
     void SetUp() override {
         OsFile::setMapping(GetParam() ? OsFile::Mapping::Always : OsFile::Mapping::Never);
         table = dir.file("agenda.DBF");
@@ -95,7 +101,8 @@ protected:
     }
     void TearDown() override { OsFile::setMapping(OsFile::Mapping::AfterManyReads); }
     bool open(WorkArea& a) {
-        if (!a.open(table, OpenMode::Shared)) return false;
+        if (!a.open(table, OpenMode::Shared))
+            return false;
         a.setIndex({index});
         return true;
     }
@@ -261,10 +268,12 @@ TEST_P(Shared, TwoWorkstationsAppendingAtOnceLoseNothing) {
             open(a);
             w.receive();
             for (int i = 0; i < kEach; ++i) {
-                if (!a.append()) std::_Exit(4);
+                if (!a.append())
+                    std::_Exit(4);
                 a.putC("un_nometel", std::string(1, tag) + std::to_string(1000 + i));
                 a.putC("un_teletel", std::to_string(i));
-                if (i % 10 == 0) a.commit();
+                if (i % 10 == 0)
+                    a.commit();
                 a.unlock();
             }
             a.close();
@@ -291,9 +300,11 @@ TEST_P(Shared, TwoWorkstationsAppendingAtOnceLoseNothing) {
     EXPECT_EQ(walked, 5u + 2 * kEach);
     EXPECT_EQ(names.size(), 5u + 2 * kEach);
     for (char tag : {'P', 'Q'})
-        for (int i = 0; i < kEach; i += 37) EXPECT_TRUE(a.seek(std::string(1, tag) + std::to_string(1000 + i)));
+        for (int i = 0; i < kEach; i += 37)
+            EXPECT_TRUE(a.seek(std::string(1, tag) + std::to_string(1000 + i)));
     const std::string bytes = store_test::readFile(table);
-    EXPECT_EQ(static_cast<unsigned char>(bytes[4]) | (static_cast<unsigned char>(bytes[5]) << 8), 5 + 2 * kEach);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[4]) | (static_cast<unsigned char>(bytes[5]) << 8),
+              5 + 2 * kEach);
 }
 
 TEST_P(Shared, OtherWorkstationsChangesShowAtTheNextMove) {
@@ -361,6 +372,8 @@ TEST_P(Shared, OtherWorkstationsChangesShowAtTheNextMove) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Shared, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Mapped" : "ReadWrite"; });
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Mapped" : "ReadWrite";
+                         });
 
 }  // namespace

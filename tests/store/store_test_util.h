@@ -15,22 +15,23 @@ namespace store_test {
 
 // Sets whether deleted records are hidden for its lifetime, then puts the old setting back.
 class HiddenGuard {
-public:
+  public:
     explicit HiddenGuard(bool hidden) : m_old(store::deletedHidden()) { store::setDeletedHidden(hidden); }
     ~HiddenGuard() { store::setDeletedHidden(m_old); }
     HiddenGuard(const HiddenGuard&) = delete;
     HiddenGuard& operator=(const HiddenGuard&) = delete;
 
-private:
+  private:
     bool m_old;
 };
 
 // A private folder removed at the end of the test.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "korvine-store-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
+        if (::mkdtemp(tmpl.data()) == nullptr)
+            std::abort();
         m_path = tmpl;
     }
     ~TempDir() {
@@ -42,7 +43,7 @@ public:
     std::string file(const std::string& name) const { return (m_path / name).string(); }
     const std::filesystem::path& path() const { return m_path; }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 
@@ -84,23 +85,24 @@ inline std::vector<store::FieldDef> agendaFields() {
 inline std::vector<store::FieldDef> recadoFields() {
     using store::FieldType;
     const FieldType C = FieldType::Character, D = FieldType::Date;
-    return {{"data", D, 8, 0},       {"hora", C, 5, 0},     {"nomeorig", C, 50, 0}, {"nomedest", C, 50, 0},
-            {"recado", C, 150, 0},   {"recebido", C, 40, 0}, {"dataent", D, 8, 0},  {"horaent", C, 5, 0}};
+    return {{"data", D, 8, 0},     {"hora", C, 5, 0},      {"nomeorig", C, 50, 0}, {"nomedest", C, 50, 0},
+            {"recado", C, 150, 0}, {"recebido", C, 40, 0}, {"dataent", D, 8, 0},   {"horaent", C, 5, 0}};
 }
 
 inline std::vector<store::FieldDef> agencliFields() {
     using store::FieldType;
     const FieldType C = FieldType::Character, N = FieldType::Numeric, D = FieldType::Date;
-    return {{"data", D, 8, 0},       {"hora", C, 5, 0},       {"codigo", N, 6, 0},    {"cliente", C, 50, 0},
-            {"tipo", N, 1, 0},       {"assunto", C, 400, 0},  {"codifunc", N, 6, 0},  {"nomefunc", C, 50, 0},
-            {"situacao", N, 1, 0},   {"dataliga", D, 8, 0},   {"horaliga", C, 5, 0},  {"usuinclui", C, 20, 0},
-            {"dhinclui", C, 16, 0},  {"usualtera", C, 20, 0}, {"dhaltera", C, 16, 0}, {"usuexclui", C, 20, 0},
+    return {{"data", D, 8, 0},      {"hora", C, 5, 0},       {"codigo", N, 6, 0},    {"cliente", C, 50, 0},
+            {"tipo", N, 1, 0},      {"assunto", C, 400, 0},  {"codifunc", N, 6, 0},  {"nomefunc", C, 50, 0},
+            {"situacao", N, 1, 0},  {"dataliga", D, 8, 0},   {"horaliga", C, 5, 0},  {"usuinclui", C, 20, 0},
+            {"dhinclui", C, 16, 0}, {"usualtera", C, 20, 0}, {"dhaltera", C, 16, 0}, {"usuexclui", C, 20, 0},
             {"dhexclui", C, 16, 0}};
 }
 
 inline std::string fromHex(const std::string& hex) {
     std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 

@@ -33,7 +33,8 @@ std::string makeTable(const TempDir& dir, RecNo n, std::vector<RecNo> marked = {
         std::string name = "R";
         a.putC("nome", name.append(std::to_string(r)));
         a.putN("num", r);
-        if (std::find(marked.begin(), marked.end(), r) != marked.end()) a.markDeleted();
+        if (std::find(marked.begin(), marked.end(), r) != marked.end())
+            a.markDeleted();
     }
     a.close();
     return path;
@@ -67,7 +68,8 @@ TEST(Table, CreateWritesTheHeaderOtherProgramsWrite) {
     EXPECT_TRUE(createTable(path, smallFields()));
     EXPECT_EQ(store_test::readFile(path).size(), 32u + 64 + 2 + 1);
     EXPECT_THROW(createTable(dir.file("missing/x.DBF"), smallFields()), StoreError);
-    EXPECT_THROW(createTable(dir.file("bad.DBF"), {{"nome_longo_demais", FieldType::Character, 5, 0}}), StoreError);
+    EXPECT_THROW(createTable(dir.file("bad.DBF"), {{"nome_longo_demais", FieldType::Character, 5, 0}}),
+                 StoreError);
     EXPECT_THROW(createTable(dir.file("bad.DBF"), {{"d", FieldType::Date, 6, 0}}), StoreError);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // nothing left aside
 }
@@ -160,9 +162,9 @@ TEST(Table, SharedCountComesFromTheFileSizeAndIgnoresAPartialRecord) {
     TempDir dir;
     const std::string path = makeTable(dir, 3);
     std::string b = store_test::readFile(path);
-    b.pop_back();                                   // no end mark (shared writer)
-    b[4] = 9;                                       // header count wrong
-    store_test::writeFile(path, b + " PARTIAL");    // a writer died mid-append
+    b.pop_back();                                 // no end mark (shared writer)
+    b[4] = 9;                                     // header count wrong
+    store_test::writeFile(path, b + " PARTIAL");  // a writer died mid-append
     WorkArea a;
     ASSERT_TRUE(a.open(path, OpenMode::Shared));
     EXPECT_EQ(a.recCount(), 3u);
@@ -262,7 +264,8 @@ TEST(Table, PackAndZapNeedExclusiveUse) {
     a.pack();
     EXPECT_EQ(a.recCount(), 3u);
     std::vector<std::string> names;
-    for (a.goTop(); !a.eof(); a.skip()) names.push_back(a.getC("nome"));
+    for (a.goTop(); !a.eof(); a.skip())
+        names.push_back(a.getC("nome"));
     EXPECT_EQ(names, (std::vector<std::string>{"R1        ", "R4        ", "R5        "}));
     a.setOrder(1);
     EXPECT_TRUE(a.seek("R5"));
@@ -305,7 +308,8 @@ TEST(Table, PackAndIndexFailingMidWayLeaveTheFilesAsTheyWere) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         int code = 0;
         WorkArea a;
-        if (!a.open(path, OpenMode::Exclusive)) ::_exit(10);
+        if (!a.open(path, OpenMode::Exclusive))
+            ::_exit(10);
         a.setIndex({index});
         try {
             a.pack();
@@ -318,7 +322,8 @@ TEST(Table, PackAndIndexFailingMidWayLeaveTheFilesAsTheyWere) {
         } catch (const StoreError&) {
         }
         a.setIndex({index});
-        if (a.recCount() != 300 || !a.seek("R300") || a.recNo() != 300) code |= 4;
+        if (a.recCount() != 300 || !a.seek("R300") || a.recNo() != 300)
+            code |= 4;
         ::_exit(code);
     }
     int status = 0;
