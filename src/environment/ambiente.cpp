@@ -17,6 +17,7 @@
 #include "forms/message_box.h"
 #include "forms/release_all.h"
 #include "forms/text_box.h"
+#include "platform/date_rules.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 #include "store/types.h"
@@ -138,10 +139,12 @@ bool AMBIENTE() {
         return false;
     }
 
-    // 6-7. Enter moves the focus on; browses move their work area; dates dd/mm/yyyy with the epoch
-    // of date_rules.h; deleted records hidden.
+    // 6-7. Enter moves the focus on; browses move their work area; two-digit years fall between 1945
+    // and 2044 (dates are always shown and typed dd/mm/yyyy, platform/date_rules.h); deleted records
+    // hidden.
     forms::setEnterMovesFocus(true);
     forms::setBrowseSynchronized(true);
+    platform::setDateEpoch(1945);
     store::setDeletedHidden(true);
 
     // 8. Text variables.

@@ -8,6 +8,7 @@
 
 #include "forms/text_box.h"
 #include "platform/clock.h"
+#include "platform/date_rules.h"
 
 namespace forms {
 namespace {
@@ -151,7 +152,7 @@ int StatusBar::addKeyItem(KeyLamp key, const QString& text, int width) {
 }
 
 int StatusBar::addDateItem(int width) {
-    return addItem(platform::clock().today().toString(QStringLiteral("dd/MM/yyyy")), width);
+    return addItem(platform::formatDate(platform::clock().today()), width);
 }
 
 int StatusBar::addClockItem(int width) {

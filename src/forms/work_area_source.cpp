@@ -1,6 +1,7 @@
 #include "forms/work_area_source.h"
 
 #include "platform/codepage.h"
+#include "platform/date_rules.h"
 
 namespace forms {
 
@@ -19,11 +20,8 @@ QString WorkAreaSource::fieldText(std::string_view field) const {
         case store::FieldType::Numeric:
             return platform::fromAnsi(m_area.getRaw(index)).trimmed();
         case store::FieldType::Date: {
-            const std::string d = m_area.getD(field);
-            if (d.size() != 8) {
-                return {};
-            }
-            return platform::fromAnsi(d.substr(6, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 4));
+            const QDate date = platform::dateFromStored(m_area.getD(field));
+            return date.isValid() ? platform::formatDate(date) : QString();
         }
     }
     return {};

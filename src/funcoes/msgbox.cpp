@@ -3,6 +3,7 @@
 #include "environment/globals.h"
 #include "forms/message_box.h"
 #include "platform/codepage.h"
+#include "platform/date_rules.h"
 
 #include <cmath>
 
@@ -71,9 +72,7 @@ QString RecordId::text() const {
         QString operator()(qint64 n) const { return n == 0 ? QString() : QString::number(n); }
         QString operator()(double n) const { return n == 0.0 ? QString() : decimalText(n); }
         QString operator()(bool b) const { return b ? QStringLiteral("VERDADEIRO") : QString(); }
-        QString operator()(QDate d) const {
-            return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-        }
+        QString operator()(QDate d) const { return d.isValid() ? platform::formatDate(d) : QString(); }
     };
     return std::visit(Visitor{}, m_value);
 }

@@ -14,6 +14,7 @@
 #include "forms/message_box.h"
 #include "forms/release_all.h"
 #include "forms/text_box.h"
+#include "platform/date_rules.h"
 #include "platform/single_instance.h"
 #include "store/types.h"
 
@@ -62,6 +63,7 @@ TEST_F(Ambiente, FirstStartInAnEmptyFolderWritesTheDefaults) {
     store::setDeletedHidden(false);
     forms::setEnterMovesFocus(false);
     forms::setBrowseSynchronized(false);
+    platform::setDateEpoch(1900);
 
     ASSERT_TRUE(AMBIENTE());
 
@@ -85,6 +87,8 @@ TEST_F(Ambiente, FirstStartInAnEmptyFolderWritesTheDefaults) {
     EXPECT_TRUE(store::deletedHidden());
     EXPECT_TRUE(forms::enterMovesFocus());
     EXPECT_TRUE(forms::browseSynchronized());
+    EXPECT_EQ(platform::parseDate(QStringLiteral("01/02/44")), QDate(2044, 2, 1));
+    EXPECT_EQ(platform::parseDate(QStringLiteral("01/02/45")), QDate(1945, 2, 1));
     EXPECT_EQ(QApplication::font().family(), QStringLiteral("Arial"));
     EXPECT_EQ(QApplication::font().pointSize(), 10);
     EXPECT_EQ(QLocale().name(), QStringLiteral("pt_BR"));
