@@ -1,7 +1,6 @@
 #include "contacts/search.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QIcon>
@@ -15,6 +14,7 @@
 #include "contacts/search_scan.h"
 #include "contacts/window_parts.h"
 #include "environment/globals.h"
+#include "forms/combo_box.h"
 #include "forms/data_browse.h"
 #include "forms/form_registry.h"
 #include "forms/text_box.h"
@@ -123,11 +123,9 @@ void addToolButton(forms::ToolBar* bar, const char* name, const QString& caption
 void buildSearchWindow(QDialog* w) {
     setBackground(w, QColor(128, 128, 128));
 
-    auto* kind = new QComboBox(w);
+    auto* kind = new forms::ComboBox(w);
     kind->setObjectName(QStringLiteral("lbnomepe"));
-    kind->addItems({QStringLiteral("Contato"), QStringLiteral("Telefone"), QStringLiteral("E-Mail")});
-    kind->setEditable(false);
-    kind->setCurrentIndex(0);
+    kind->setItems({QStringLiteral("Contato"), QStringLiteral("Telefone"), QStringLiteral("E-Mail")});
     kind->setGeometry(10, 30, 100, kind->sizeHint().height());
     setBackground(kind, QColor(128, 128, 128));
 
@@ -219,10 +217,10 @@ void WN_EFETUAPESQUISA() {
     store::WorkArea& agenda = area(kAgenda);
     {
         const SearchRun run;
-        auto* kindBox = w->findChild<QComboBox*>(QStringLiteral("lbnomepe"));
+        auto* kindBox = w->findChild<forms::ComboBox*>(QStringLiteral("lbnomepe"));
         auto* textBox = w->findChild<forms::TextBox*>(QStringLiteral("txnomepe"));
         QPointer<QLabel> progress = w->findChild<QLabel*>(QStringLiteral("lbnomepesq"));
-        const auto kind = static_cast<SearchKind>(kindBox ? kindBox->currentIndex() + 1 : 1);
+        const auto kind = static_cast<SearchKind>(kindBox ? kindBox->value() : 1);
         QString typed = textBox ? textBox->text() : QString();
         if (kind == SearchKind::EMail) {
             typed = platform::ansiLower(typed);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QValidator>
 
+#include "forms/enter_key.h"
 #include "platform/codepage.h"
 
 namespace forms {
@@ -121,25 +122,11 @@ QString TextBox::conform(const QString& text) const {
     return text;
 }
 
-void TextBox::runEnter() {
-    QPointer<TextBox> self(this);
-    if (m_enterAction) {
-        m_enterAction();
-    }
-    if (!self || !enterMovesFocus() || QApplication::focusWidget() != this || !isVisible()) {
-        return;  // gone, or the action put the focus elsewhere
-    }
-    focusNextChild();
-}
-
 void TextBox::keyPressEvent(QKeyEvent* event) {
-    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier &&
-        (m_enterAction || enterMovesFocus())) {
-        event->accept();
-        runEnter();
+    if (handleEnterKey(this, event, m_enterAction)) {
         return;
     }
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
         setInsertMode(!insertMode());
         event->accept();
@@ -195,26 +182,6 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event) {
     m_userEdit = true;  // the menu's Paste runs inside
     QLineEdit::contextMenuEvent(event);
     m_userEdit = false;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-DateBox::DateBox(QWidget* parent) : TextBox(parent) {
-    setInputMask(QStringLiteral("99/99/9999;_"));
-}
-
-bool DateBox::isEmpty() const {
-    QString digits = text();
-    digits.remove(QLatin1Char('/'));
-    return digits.trimmed().isEmpty();
-}
-
-QDate DateBox::date() const {
-    return QDate::fromString(text(), QStringLiteral("dd/MM/yyyy"));
-}
-
-void DateBox::setDate(const QDate& date) {
-    setText(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
 }
 
 }  // namespace forms

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDate>
 #include <QLineEdit>
 #include <functional>
 
@@ -52,24 +51,12 @@ class TextBox : public QLineEdit {
 
   private:
     friend class TextBoxValidator;
-    void runEnter();
 
     CaseForcing m_forcing = CaseForcing::None;
     int m_maxLength = 0;
     bool m_userEdit = false;  // the change under way is typing, pasting or dropping
     QString m_previous;       // text before the change under way
     std::function<void()> m_enterAction;
-};
-
-// Date box "dd/mm/yyyy"; an empty box is a null date.
-class DateBox : public TextBox {
-    Q_OBJECT
-
-  public:
-    explicit DateBox(QWidget* parent = nullptr);
-    QDate date() const;  // null when empty or not a valid date
-    void setDate(const QDate& date);
-    bool isEmpty() const;
 };
 
 }  // namespace forms

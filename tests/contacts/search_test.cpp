@@ -14,6 +14,7 @@
 #include "contacts_support.h"
 #include "environment/data_files.h"
 #include "environment/table_layouts.h"
+#include "forms/combo_box.h"
 #include "forms/text_box.h"
 #include "shell/main_window_contents.h"
 
@@ -458,6 +459,28 @@ INSTANTIATE_TEST_SUITE_P(Ways, SearchWindowWayOutTest,
                          ::testing::Values(SearchWayOut::Esc, SearchWayOut::AltR, SearchWayOut::Button,
                                            SearchWayOut::CloseBox),
                          searchWayName);
+
+TEST_F(SearchTest, EnterInTheKindListMovesTheFocusToTheTextBoxWithoutSearching) {
+    addContact(QStringLiteral("ANA"));
+    showMainWindow();
+    QWidget* focusAfterEnter = nullptr;
+    QWidget* textBox = nullptr;
+    whenWindow(QStringLiteral("janelapesquisa"), [&](QWidget* w) {
+        activate(w);
+        auto* kindBox = child<forms::ComboBox>(w, "lbnomepe");
+        textBox = child<forms::TextBox>(w, "txnomepe");
+        kindBox->setFocus();
+        QTest::keyClick(kindBox, Qt::Key_Down);
+        QTest::keyClick(kindBox, Qt::Key_Return);
+        focusAfterEnter = QApplication::focusWidget();
+        EXPECT_EQ(kindBox->value(), 2);
+        key(w, Qt::Key_Escape);
+    });
+    Watch result(QStringLiteral("janelaconsulta"), [](QWidget* w) { key(w, Qt::Key_Escape); });
+    contacts::WN_PESQUISATEL();
+    EXPECT_EQ(focusAfterEnter, textBox);
+    EXPECT_EQ(result.seen(), 0);
+}
 
 TEST_F(SearchTest, RequestsToCloseOrSearchAgainDuringAScanWaitForItsEnd) {
     for (int i = 0; i < 40; ++i) {

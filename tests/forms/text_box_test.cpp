@@ -188,19 +188,4 @@ TEST_F(EnterKey, AnActionThatDeletesItsBoxIsSafe) {
     SUCCEED();
 }
 
-TEST(DateBox, ReadsAndWritesDdMmYyyy) {
-    forms::DateBox box;
-    EXPECT_TRUE(box.isEmpty());
-    EXPECT_FALSE(box.date().isValid());
-    box.setDate(QDate(2024, 2, 29));
-    EXPECT_EQ(box.text(), QStringLiteral("29/02/2024"));
-    box.clear();
-    box.setCursorPosition(0);
-    type(&box, QStringLiteral("0103x2025"));
-    EXPECT_EQ(box.date(), QDate(2025, 3, 1));
-    box.setText(QStringLiteral("31/02/2025"));
-    EXPECT_FALSE(box.date().isValid());
-    EXPECT_FALSE(box.isEmpty());
-}
-
 }  // namespace
