@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include <unistd.h>
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr std::uint32_t kPageSize = 1024;
 constexpr std::uint64_t kLockByte = 1000000000ULL;
+constexpr std::uint64_t kLockPoolStart = 4294901759ULL;  // lock layout 2
+constexpr std::uint64_t kLockPoolLength = 65537ULL;
 constexpr std::size_t kMaxDepth = 32;
 constexpr std::size_t kMaxSlots = 128;
 constexpr std::size_t kCacheSlots = 4096;
@@ -88,7 +91,9 @@ class NtxIndex::Guard {
         if (m_ix.m_lockDepth++ > 0)
             return;
         try {
-            m_ix.m_file.lockRange(kLockByte, 1, write ? OsFile::Lock::Exclusive : OsFile::Lock::Shared, true);
+            m_ix.pickLockRange(write);
+            m_ix.m_file.lockRange(m_ix.m_lockStart, m_ix.m_lockLength,
+                                  write ? OsFile::Lock::Exclusive : OsFile::Lock::Shared, true);
         } catch (...) {
             --m_ix.m_lockDepth;
             throw;
@@ -118,7 +123,7 @@ class NtxIndex::Guard {
         --m_ix.m_lockDepth;
         if (m_locked) {
             try {
-                m_ix.m_file.unlockRange(kLockByte, 1);
+                m_ix.m_file.unlockRange(m_ix.m_lockStart, m_ix.m_lockLength);
             } catch (...) {
             }
         }
@@ -127,6 +132,20 @@ class NtxIndex::Guard {
     bool m_locked = false;
     bool m_released = false;
 };
+
+void NtxIndex::pickLockRange(bool write) {
+    if (m_lockLayout != 2) {
+        m_lockStart = kLockByte;
+        m_lockLength = 1;
+    } else if (write) {
+        m_lockStart = kLockPoolStart;
+        m_lockLength = kLockPoolLength;
+    } else {
+        static thread_local std::minstd_rand pick(std::random_device{}());
+        m_lockStart = kLockPoolStart + 1 + pick() % (kLockPoolLength - 1);
+        m_lockLength = 1;
+    }
+}
 
 NtxIndex::NtxIndex() = default;
 NtxIndex::~NtxIndex() = default;
@@ -139,6 +158,7 @@ bool NtxIndex::open(const std::string& path, OpenMode mode, const DbfTable& tabl
     close();
     m_file.open(path);
     m_shared = mode == OpenMode::Shared;
+    m_lockLayout = lockLayout();
     if (!m_file.tryModeLock(!m_shared)) {
         m_file.close();
         return false;

@@ -106,9 +106,13 @@ class NtxIndex {
     void freePage(std::uint32_t offset);
     void finishWrite();
     [[noreturn]] void damaged(const std::string& what) const;
+    void pickLockRange(bool write);  // the range of the next index lock, by the lock layout
 
     OsFile m_file;
     bool m_shared = false;
+    int m_lockLayout = 1;
+    std::uint64_t m_lockStart = 0;  // the range the index lock holds
+    std::uint64_t m_lockLength = 0;
     std::unique_ptr<KeyExpression> m_expr;
     int m_keySize = 0;
     int m_itemSize = 0;

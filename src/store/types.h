@@ -37,6 +37,13 @@ using RecNo = std::uint32_t;
 void setDeletedHidden(bool hidden);
 bool deletedHidden();
 
+// Program-wide lock layout for index files opened from now on. Layout 1 (the default) locks an index
+// on its byte at 1,000,000,000; layout 2 within the 65,537 bytes from 4,294,901,759, a reader on one
+// of the 65,536 after the first picked at random, a writer on all of them. Table record and file
+// locks are the same in both. Other values count as 1.
+void setLockLayout(int layout);
+int lockLayout();
+
 // Creates an empty table (header plus 0x1A). Replaces an existing file unless failIfExists,
 // in which case an existing file gives false (used for private temporary tables).
 bool createTable(const std::string& path, const std::vector<FieldDef>& fields, bool failIfExists = false);
