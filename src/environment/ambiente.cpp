@@ -29,24 +29,6 @@ namespace {
 QString g_instanceKey;
 QString g_helpFile;
 
-void loadPortugueseTexts() {
-    static bool loaded = false;
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    if (loaded || QCoreApplication::instance() == nullptr) {
-        return;
-    }
-    loaded = true;
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    for (const char* name : {"qtbase_pt_BR", "qt_pt_BR"}) {
-        auto* translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(QString::fromLatin1(name), folder)) {
-            QCoreApplication::installTranslator(translator);
-        } else {
-            delete translator;
-        }
-    }
-}
-
 void information(const QString& title, const QString& text, forms::MsgIcon icon) {
     forms::MessageRequest box;
     box.title = title;
@@ -75,6 +57,24 @@ void registerHelpFile() {
 }
 
 }  // namespace
+
+void usePortugueseTexts() {
+    static bool loaded = false;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    if (loaded || QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    loaded = true;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* name : {"qtbase_pt_BR", "qt_pt_BR"}) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(QString::fromLatin1(name), folder)) {
+            QCoreApplication::installTranslator(translator);
+        } else {
+            delete translator;
+        }
+    }
+}
 
 void setInstanceKey(const QString& key) {
     g_instanceKey = key;
@@ -119,6 +119,16 @@ bool showHelp() {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(g_helpFile));
 }
 
+bool refuseSecondCopy() {
+    const QString key = g_instanceKey.isEmpty() ? platform::executablePath() : g_instanceKey;
+    if (platform::claimSingleInstance(key)) {
+        return true;
+    }
+    information(QStringLiteral("Pare"), QStringLiteral("Programa já está em execução"), forms::MsgIcon::Stop);
+    forms::endProgram(0);
+    return false;
+}
+
 bool AMBIENTE() {
     // 1-2. Program-wide title and lists.
     C_ABREVPROG = QStringLiteral("Agenda");
@@ -127,15 +137,11 @@ bool AMBIENTE() {
     VETORCEP.clear();
 
     // 3-4. Portuguese texts (Qt's own dialogs) and the default font.
-    loadPortugueseTexts();
+    usePortugueseTexts();
     QApplication::setFont(QFont(QStringLiteral("Arial"), 10));
 
     // 5. One copy per executable and user.
-    const QString key = g_instanceKey.isEmpty() ? platform::executablePath() : g_instanceKey;
-    if (!platform::claimSingleInstance(key)) {
-        information(QStringLiteral("Pare"), QStringLiteral("Programa já está em execução"),
-                    forms::MsgIcon::Stop);
-        forms::endProgram(0);
+    if (!refuseSecondCopy()) {
         return false;
     }
 

@@ -32,6 +32,13 @@ platform::ScreenSize primaryScreenSize();
 QString helpFile();
 bool showHelp();
 
+// Portuguese texts for Qt's own dialogs and the Brazilian locale.
+void usePortugueseTexts();
+
+// One copy per executable and user: when another copy holds the lock, the stop box "Programa já está
+// em execução" titled "Pare", and the process ends (exit code 0). True when this copy may go on.
+bool refuseSecondCopy();
+
 // Test seam: the key of the single-copy lock (by default the executable's full path).
 void setInstanceKey(const QString& key);
 

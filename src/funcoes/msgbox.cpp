@@ -2,6 +2,7 @@
 
 #include "environment/globals.h"
 #include "forms/message_box.h"
+#include "funcoes/texto_util.h"
 #include "platform/codepage.h"
 #include "platform/date_rules.h"
 
@@ -15,18 +16,6 @@ using forms::MessageRequest;
 using forms::MsgButtons;
 using forms::MsgIcon;
 using forms::MsgResult;
-
-QString trimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u' ') {
-        ++begin;
-    }
-    while (end > begin && text.at(end - 1) == u' ') {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
 
 bool isBlank(const QString& text) {
     return trimBlanks(text).isEmpty();

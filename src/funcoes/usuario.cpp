@@ -1,0 +1,50 @@
+#include "funcoes/usuario.h"
+
+#include "funcoes/globais.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "store/workspace.h"
+
+namespace funcoes {
+
+void GRAVAUSUARIO(const QString& alias, int kind) {
+    if (alias.isEmpty() || kind == 0) {
+        return;
+    }
+    const char* user = nullptr;
+    const char* stamp = nullptr;
+    switch (kind) {
+        case 1:
+            user = "usuinclui";
+            stamp = "dhinclui";
+            break;
+        case 2:
+            user = "usualtera";
+            stamp = "dhaltera";
+            break;
+        case 3:
+            user = "usuexclui";
+            stamp = "dhexclui";
+            break;
+        default:
+            return;
+    }
+    store::WorkArea& area = store::workspace().get(alias.toStdString());
+    const QString now = platform::clock().now().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    area.putC(user, platform::toAnsi(NOMEUSU));
+    area.putC(stamp, platform::toAnsi(now));
+}
+
+void GRAVAUSUARIOA(const QString& alias, int kind) {
+    store::WorkArea& area = store::workspace().get(alias.toStdString());
+    const char* user = kind == 1   ? "un_inclusa"
+                       : kind == 2 ? "un_alterac"
+                       : kind == 3 ? "un_deletad"
+                                   : nullptr;
+    if (user != nullptr) {
+        area.putC(user, platform::toAnsi(NOMEUSU));
+    }
+    area.putD("un_datault", platform::clock().today().toString(QStringLiteral("yyyyMMdd")).toStdString());
+}
+
+}  // namespace funcoes
