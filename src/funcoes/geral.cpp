@@ -14,6 +14,7 @@
 #include "funcoes/globais.h"
 #include "funcoes/msgbox.h"
 #include "platform/clock.h"
+#include "platform/date_rules.h"
 #include "platform/dos_error.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -76,7 +77,9 @@ bool SETAGERAL() {
     // 6. Default font.
     QApplication::setFont(QFont(QStringLiteral("Times New Roman"), 10));
 
-    // 7. Dates (environment/date_rules.h) and hidden deleted records.
+    // 7. Two-digit years fall between 1945 and 2044 (dates are always dd/mm/yyyy); deleted records
+    // hidden.
+    platform::setDateEpoch(1945);
     store::setDeletedHidden(true);
 
     // 8. One copy per executable and user.
@@ -127,7 +130,7 @@ void FECHAGERAL() {
     }
     const QDateTime now = platform::clock().now();
     ini.write(kStampSection, QStringLiteral("Usuario"), userCodeText(CODIUSU));
-    ini.write(kStampSection, QStringLiteral("Datasaida"), now.date().toString(QStringLiteral("dd/MM/yyyy")));
+    ini.write(kStampSection, QStringLiteral("Datasaida"), platform::formatDate(now.date()));
     ini.write(kStampSection, QStringLiteral("Horasaida"), now.time().toString(QStringLiteral("HH:mm")));
     ini.close();
 }

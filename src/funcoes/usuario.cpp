@@ -3,6 +3,7 @@
 #include "funcoes/globais.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/date_rules.h"
 #include "store/workspace.h"
 
 namespace funcoes {
@@ -30,9 +31,11 @@ void GRAVAUSUARIO(const QString& alias, int kind) {
             return;
     }
     store::WorkArea& area = store::workspace().get(alias.toStdString());
-    const QString now = platform::clock().now().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    const QDateTime now = platform::clock().now();
+    const QString when =
+        platform::formatDate(now.date()) + u' ' + now.time().toString(QStringLiteral("HH:mm"));
     area.putC(user, platform::toAnsi(NOMEUSU));
-    area.putC(stamp, platform::toAnsi(now));
+    area.putC(stamp, platform::toAnsi(when));
 }
 
 void GRAVAUSUARIOA(const QString& alias, int kind) {
@@ -44,7 +47,7 @@ void GRAVAUSUARIOA(const QString& alias, int kind) {
     if (user != nullptr) {
         area.putC(user, platform::toAnsi(NOMEUSU));
     }
-    area.putD("un_datault", platform::clock().today().toString(QStringLiteral("yyyyMMdd")).toStdString());
+    area.putD("un_datault", platform::dateToStored(platform::clock().today()));
 }
 
 }  // namespace funcoes

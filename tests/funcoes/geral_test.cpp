@@ -8,6 +8,7 @@
 #include "forms/release_all.h"
 #include "funcoes_support.h"
 #include "platform/clock.h"
+#include "platform/date_rules.h"
 #include "platform/ini_file.h"
 #include "platform/process_list.h"
 #include "platform/screen.h"
@@ -32,6 +33,7 @@ class Setageral : public InTempFolder {
         m_font = QApplication::font();
         m_synchronized = forms::browseSynchronized();
         m_hidden = store::deletedHidden();
+        m_epoch = platform::dateEpoch();
         m_cep = environment::VETORCEP;
         environment::setInstanceKey(QStringLiteral("/test/korvine-") +
                                     QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -43,6 +45,7 @@ class Setageral : public InTempFolder {
         forms::setBrowseSynchronized(m_synchronized);
         store::setDeletedHidden(m_hidden);
         store::setLockLayout(1);
+        platform::setDateEpoch(m_epoch);
         environment::VETORCEP = m_cep;
         environment::setInstanceKey(QString());
         platform::setScreenSizeOverride(std::nullopt);
@@ -59,6 +62,7 @@ class Setageral : public InTempFolder {
     QFont m_font;
     bool m_synchronized = true;
     bool m_hidden = false;
+    int m_epoch = 0;
     QStringList m_cep;
 };
 
@@ -101,8 +105,11 @@ TEST_F(Setageral, EveryVariableAndPathSlotGetsItsStartValueAtEachCall) {
 
 TEST_F(Setageral, TheRunTimeSettingsAreTheLibrarysOwn) {
     forms::setBrowseSynchronized(true);
+    platform::setDateEpoch(1900);
     forms::ScriptedMessageBoxes boxes;
     ASSERT_TRUE(funcoes::SETAGERAL());
+    EXPECT_EQ(platform::parseDate(QStringLiteral("01/02/44")), QDate(2044, 2, 1));
+    EXPECT_EQ(platform::parseDate(QStringLiteral("01/02/45")), QDate(1945, 2, 1));
     EXPECT_EQ(QApplication::font().family(), QStringLiteral("Times New Roman"));
     EXPECT_EQ(QApplication::font().pointSize(), 10);
     EXPECT_FALSE(forms::browseSynchronized());
