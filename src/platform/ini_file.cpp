@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
 #include <QSaveFile>
@@ -9,6 +10,8 @@
 namespace platform {
 
 namespace {
+
+int g_writeRefused = 0;
 
 bool isBlank(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r');
@@ -123,10 +126,26 @@ bool IniFile::open(const QString& path) {
     close();
     m_path = path;
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = -1;
+    if (g_writeRefused != 0) {
+        errno = g_writeRefused;
+    } else {
+        fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    }
     if (fd < 0) {
-        m_error = errno;
-        return false;
+        // A file that exists but cannot be written (its mode, a read-only mount) is still read.
+        const int writeError = errno;
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (fd < 0) {
+            m_error = writeError;
+            return false;
+        }
+        m_readOnly = true;
     }
     ::close(fd);
     m_error = 0;
@@ -136,6 +155,7 @@ bool IniFile::open(const QString& path) {
 
 void IniFile::close() {
     m_open = false;
+    m_readOnly = false;
 }
 
 bool IniFile::load(QStringList& lines, QString& lineEnd, bool& bom) const {
@@ -176,7 +196,7 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
     QStringList lines;
     QString lineEnd;
     bool bom = false;
-    if (!m_open || !load(lines, lineEnd, bom)) {
+    if (!m_open || m_readOnly || !load(lines, lineEnd, bom)) {
         return false;
     }
     // New lines take the file's line end.
@@ -217,6 +237,14 @@ QString IniFile::readFrom(const QStringList& lines, const QString& section, cons
 
 void IniFile::writeTo(QStringList& lines, const QString& section, const QString& key, const QString& value) {
     writeLines(lines, section, key, value, QString());
+}
+
+ScopedIniWriteRefusal::ScopedIniWriteRefusal(int error) : m_previous(g_writeRefused) {
+    g_writeRefused = error;
+}
+
+ScopedIniWriteRefusal::~ScopedIniWriteRefusal() {
+    g_writeRefused = m_previous;
 }
 
 }  // namespace platform

@@ -12,16 +12,18 @@ namespace platform {
 // section when missing) and leaves every other line of the file as it was.
 class IniFile {
   public:
-    // Opens path, creating an empty file when there is none. False when it cannot be opened or
-    // created; error() then gives the system's error number.
+    // Opens path, creating an empty file when there is none. A file that exists but cannot be
+    // written is opened for reading only. False when it can neither be opened nor created; error()
+    // then gives the system's error number (the one refusing the write).
     bool open(const QString& path);
     bool isOpen() const { return m_open; }
+    bool isReadOnly() const { return m_readOnly; }
     int error() const { return m_error; }
     const QString& path() const { return m_path; }
     void close();
 
     // Both re-read the file, so other copies' writes are seen. A closed file reads the default and
-    // ignores writes.
+    // ignores writes; a read-only one ignores writes too.
     QString read(const QString& section, const QString& key, const QString& fallback = {}) const;
     bool write(const QString& section, const QString& key, const QString& value);
 
@@ -35,7 +37,21 @@ class IniFile {
 
     QString m_path;
     bool m_open = false;
+    bool m_readOnly = false;
     int m_error = 0;
+};
+
+// Test seam: while one lives, every settings file refuses to be opened for writing with error (as
+// on a read-only mount, which refuses even root); opening for reading is left alone.
+class ScopedIniWriteRefusal {
+  public:
+    explicit ScopedIniWriteRefusal(int error);
+    ~ScopedIniWriteRefusal();
+    ScopedIniWriteRefusal(const ScopedIniWriteRefusal&) = delete;
+    ScopedIniWriteRefusal& operator=(const ScopedIniWriteRefusal&) = delete;
+
+  private:
+    int m_previous;
 };
 
 }  // namespace platform

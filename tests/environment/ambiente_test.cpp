@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <cerrno>
 
 #include "environment/globals.h"
 #include "forms/data_browse.h"
@@ -145,6 +146,43 @@ TEST_F(Ambiente, AFirstStartInAFolderThatCannotBeWrittenShowsTheBoxTwice) {
     }
     EXPECT_TRUE(C_EMPRESA.isEmpty());
     EXPECT_TRUE(C_DADOS.isEmpty());
+}
+
+TEST_F(Ambiente, ASettingsFileThatCanBeReadButNotWrittenGivesItsValuesWithoutABox) {
+    const QByteArray original = "[Config]\nNomeempresa=ACME LTDA\nBancodedados=/dados/acme\n";
+    writeSettings(original);
+    {
+        platform::ScopedIniWriteRefusal mount(EROFS);  // a start-up folder on a read-only mount
+        ASSERT_TRUE(AMBIENTE());
+    }
+    EXPECT_TRUE(m_boxes.seen.empty());
+    EXPECT_EQ(C_EMPRESA, QStringLiteral("ACME LTDA"));
+    EXPECT_EQ(C_DADOS, QStringLiteral("/dados/acme"));
+    EXPECT_EQ(settings(), original);
+
+    if (::geteuid() != 0) {  // root ignores file modes
+        C_EMPRESA.clear();
+        ASSERT_TRUE(
+            QFile::setPermissions(m_folder + QStringLiteral("/CONFIGDX.INI"), QFileDevice::ReadOwner));
+        ASSERT_TRUE(AMBIENTE());
+        EXPECT_TRUE(m_boxes.seen.empty());
+        EXPECT_EQ(C_EMPRESA, QStringLiteral("ACME LTDA"));
+        EXPECT_EQ(C_DADOS, QStringLiteral("/dados/acme"));
+    }
+}
+
+TEST_F(Ambiente, AFirstStartOnAReadOnlyMountShowsTheBoxTwiceAndGoesOn) {
+    platform::ScopedIniWriteRefusal mount(EROFS);
+
+    ASSERT_TRUE(AMBIENTE());
+
+    ASSERT_EQ(m_boxes.seen.size(), 2u);
+    for (const auto& box : m_boxes.seen) {
+        EXPECT_EQ(box.text, QStringLiteral("Error opening a file INI. DOS ERROR: ") + QString::number(EROFS));
+    }
+    EXPECT_TRUE(C_EMPRESA.isEmpty());
+    EXPECT_TRUE(C_DADOS.isEmpty());
+    EXPECT_FALSE(QFile::exists(m_folder + QStringLiteral("/CONFIGDX.INI")));
 }
 
 TEST_F(Ambiente, TheHelpFileIsRegisteredWhenPresent) {

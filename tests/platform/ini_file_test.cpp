@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -126,6 +128,46 @@ TEST(IniFile, OpenCreatesTheFileAndReportsTheSystemError) {
         EXPECT_FALSE(readOnly.open(dir.filePath(QStringLiteral("ro/CONFIGDX.INI"))));
         EXPECT_EQ(readOnly.error(), EACCES);
     }
+}
+
+TEST(IniFile, AFileThatCannotBeWrittenIsStillReadAndNeverChanged) {
+    const QByteArray original = "[Config]\nNomeempresa=ACME\n";
+    struct Case {
+        const char* name;
+        bool byMode;  // the file's own mode refuses the write; otherwise the mount does
+    } cases[] = {{"read-only mount", false}, {"read-only file", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.byMode && ::geteuid() == 0) {
+            continue;  // root ignores file modes; the mount case covers it
+        }
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("CONFIGDX.INI"));
+        put(path, original);
+        std::optional<platform::ScopedIniWriteRefusal> mount;
+        if (c.byMode) {
+            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        } else {
+            mount.emplace(EROFS);
+        }
+        IniFile ini;
+        ASSERT_TRUE(ini.open(path));
+        EXPECT_TRUE(ini.isReadOnly());
+        EXPECT_EQ(ini.error(), 0);
+        EXPECT_EQ(ini.read(QStringLiteral("Config"), QStringLiteral("Nomeempresa")), QStringLiteral("ACME"));
+        EXPECT_FALSE(ini.write(QStringLiteral("Config"), QStringLiteral("Nomeempresa"), QStringLiteral("X")));
+        EXPECT_EQ(contents(path), original);
+    }
+    // Nothing to read and nothing can be created: the write's error is reported.
+    platform::ScopedIniWriteRefusal mount(EROFS);
+    QTemporaryDir dir;
+    IniFile missing;
+    EXPECT_FALSE(missing.open(dir.filePath(QStringLiteral("novo.ini"))));
+    EXPECT_EQ(missing.error(), EROFS);
+    IniFile folder;
+    EXPECT_FALSE(folder.open(dir.path()));  // a folder is never a settings file
+    EXPECT_EQ(folder.error(), EROFS);
 }
 
 TEST(IniFile, AnotherWriterIsSeenAtTheNextRead) {

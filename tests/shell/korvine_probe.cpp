@@ -1,13 +1,17 @@
 // Test helper: the program's start-up ("program") or its error handler ("fatal-event",
-// "fatal-startup", "fatal-running") in a child process. Message boxes are not shown: each is printed on
-// standard output as "BOX<tab>title<tab>text" and answered with its default button. "program" prints
-// "READY<tab>title of the main window" once the message loop runs.
+// "fatal-startup", "fatal-running") in a child process; "program-read-only-settings" starts as "program"
+// with a settings file that refuses every write, as on a read-only mount. Message boxes are not shown: each
+// is printed on standard output as "BOX<tab>title<tab>text" and answered with its default button. "program"
+// prints "READY<tab>title of the main window" once the message loop runs.
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include "forms/form_registry.h"
 #include "forms/message_box.h"
+#include "platform/ini_file.h"
 #include "shell/application.h"
 #include "shell/korvine.h"
 
@@ -35,7 +39,11 @@ int main(int argc, char** argv) {
     PrintingBoxes boxes;
     forms::setMessageBoxHandler(&boxes);
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (mode == QStringLiteral("program")) {
+    std::optional<platform::ScopedIniWriteRefusal> readOnlyMount;
+    if (mode == QStringLiteral("program-read-only-settings")) {
+        readOnlyMount.emplace(EROFS);
+    }
+    if (mode == QStringLiteral("program") || readOnlyMount) {
         QTimer::singleShot(0, [] {
             const QWidget* window = forms::findWindow(QStringLiteral("janelaagenda"));
             std::printf("READY\t%s\n", window != nullptr ? oneLine(window->windowTitle()).constData() : "");
@@ -54,6 +62,8 @@ int main(int argc, char** argv) {
     if (mode == QStringLiteral("fatal-startup")) {
         return shell::runGuarded([] { throw std::runtime_error("falha proposital na partida"); });
     }
-    std::fprintf(stderr, "usage: korvine_probe program|fatal-event|fatal-startup|fatal-running\n");
+    std::fprintf(
+        stderr,
+        "usage: korvine_probe program|program-read-only-settings|fatal-event|fatal-startup|fatal-running\n");
     return 2;
 }

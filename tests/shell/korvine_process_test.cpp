@@ -1,5 +1,6 @@
 // The program's start-up and error handler in child processes (tests/shell/korvine_probe.cpp).
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -78,7 +79,8 @@ TEST(SingleCopy, ASecondCopyShowsTheStopBoxAndLeavesNoTraceWhileACopyElsewhereSt
     const QString elsewhere = copyProbe(dir.filePath(QStringLiteral("outro")));
     const QString title = QStringLiteral("READY\tKorvine v8.1.1_2023 - EMPRESA PADRÃO");
 
-    Copy first(here, dir.filePath(QStringLiteral("run1")), QStringLiteral("program"));
+    const QString tmp = dir.filePath(QStringLiteral("tmp"));  // the crashed copy's temporary table
+    Copy first(here, dir.filePath(QStringLiteral("run1")), QStringLiteral("program"), tmp);
     ASSERT_EQ(first.waitFor(QStringLiteral("READY")), title);
 
     Copy second(here, dir.filePath(QStringLiteral("run2")), QStringLiteral("program"));
@@ -94,8 +96,49 @@ TEST(SingleCopy, ASecondCopyShowsTheStopBoxAndLeavesNoTraceWhileACopyElsewhereSt
 
     // A copy that crashed does not block the next start.
     first.crash();
-    Copy again(here, dir.filePath(QStringLiteral("run1")), QStringLiteral("program"));
+    Copy again(here, dir.filePath(QStringLiteral("run1")), QStringLiteral("program"), tmp);
     EXPECT_EQ(again.waitFor(QStringLiteral("READY")), title);
+}
+
+TEST(ReadOnlySettings, AStartUpFolderThatCannotBeWrittenStartsWithTheValuesItReads) {
+    struct Case {
+        const char* name;
+        const char* mode;
+        bool byMode;  // the file and folder modes refuse the writes; otherwise the mount does
+    } cases[] = {
+        {"read-only mount", "program-read-only-settings", false},
+        {"read-only file and folder", "program", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.byMode && ::geteuid() == 0) {
+            continue;  // root ignores file modes; the mount case covers it
+        }
+        QTemporaryDir dir;
+        const QString probe = copyProbe(dir.filePath(QStringLiteral("bin")));
+        const QString run = dir.filePath(QStringLiteral("run"));
+        const QString data = dir.filePath(QStringLiteral("dados"));
+        QDir().mkpath(run);
+        QDir().mkpath(data);
+        QFile ini(run + QStringLiteral("/CONFIGDX.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Config]\nNomeempresa=ACME LTDA\nBancodedados=" + data.toUtf8() + "\n");
+        ini.close();
+        if (c.byMode) {
+            ASSERT_TRUE(ini.setPermissions(QFileDevice::ReadOwner));
+            ASSERT_TRUE(QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        {
+            Copy copy(probe, run, QString::fromLatin1(c.mode), dir.filePath(QStringLiteral("tmp")));
+            EXPECT_EQ(copy.waitFor(QStringLiteral("READY")),
+                      QStringLiteral("READY\tKorvine v8.1.1_2023 - ACME LTDA"));
+            copy.process().terminate();
+            const QString out = copy.finish();
+            EXPECT_FALSE(out.contains(QStringLiteral("BOX"))) << out.toStdString();
+        }
+        QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_TRUE(QFile::exists(data + QStringLiteral("/agenda.DBF")));
+    }
 }
 
 TEST(ErrorHandler, AnUnhandledErrorIsLoggedShownAndEndsTheProgram) {
