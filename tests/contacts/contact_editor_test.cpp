@@ -99,6 +99,7 @@ TEST_F(EditorTest, NewContactIsStoredWithItsCasesAndWidthsAndTheFormStartsAgain)
 }
 
 struct NameCheckCase {
+    const char* name;
     std::vector<QString> stored;
     QString typed;
     bool asks;
@@ -155,13 +156,20 @@ INSTANTIATE_TEST_SUITE_P(
     Names, NameCheckTest,
     ::testing::Combine(
         ::testing::Values(
-            NameCheckCase{{QStringLiteral("ANA MARIA")}, QStringLiteral("ANA"), true},
-            NameCheckCase{{QStringLiteral("ANA MARIA")}, QStringLiteral("ANA "), true},
-            NameCheckCase{{QStringLiteral("ANA MARIA")}, QStringLiteral("ANA MARIA SOUZA"), false},
-            NameCheckCase{{QStringLiteral("ANABELA")}, QStringLiteral("ANA "), false},
-            NameCheckCase{{QStringLiteral("ANABELA"), QStringLiteral("BETO")}, QStringLiteral("ANA"), true},
-            NameCheckCase{{}, QStringLiteral("ANA"), false}),
-        ::testing::Bool()));
+            NameCheckCase{"FirstWord", {QStringLiteral("ANA MARIA")}, QStringLiteral("ANA"), true},
+            NameCheckCase{"FirstWordAndBlank", {QStringLiteral("ANA MARIA")}, QStringLiteral("ANA "), true},
+            NameCheckCase{
+                "LongerThanStored", {QStringLiteral("ANA MARIA")}, QStringLiteral("ANA MARIA SOUZA"), false},
+            NameCheckCase{"BlankAfterPrefix", {QStringLiteral("ANABELA")}, QStringLiteral("ANA "), false},
+            NameCheckCase{"PrefixOfOneOfTwo",
+                          {QStringLiteral("ANABELA"), QStringLiteral("BETO")},
+                          QStringLiteral("ANA"),
+                          true},
+            NameCheckCase{"EmptyTable", {}, QStringLiteral("ANA"), false}),
+        ::testing::Bool()),
+    [](const auto& p) {
+        return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "AnsweredYes" : "AnsweredNo");
+    });
 
 TEST_F(EditorTest, ANameOfBlanksIsRefusedInBothModes) {
     const store::RecNo bruno = addContact(QStringLiteral("BRUNO"));
@@ -269,8 +277,19 @@ TEST_P(EditCancelTest, EveryWayOutStoresNothingAndFreesTheContact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, EditCancelTest,
-                         ::testing::Values(WayOut::Esc, WayOut::AltC, WayOut::CancelButton,
-                                           WayOut::CloseBox));
+                         ::testing::Values(WayOut::Esc, WayOut::AltC, WayOut::CancelButton, WayOut::CloseBox),
+                         [](const auto& p) {
+                             switch (p.param) {
+                                 case WayOut::Esc:
+                                     return std::string("Esc");
+                                 case WayOut::AltC:
+                                     return std::string("AltC");
+                                 case WayOut::CancelButton:
+                                     return std::string("CancelButton");
+                                 default:
+                                     return std::string("CloseBox");
+                             }
+                         });
 
 TEST_F(EditorTest, EnterMovesOnAndThePostalCodeButtonRunsOnlyWhenPressed) {
     showMainWindow();

@@ -137,7 +137,8 @@ TEST_P(DeletedElsewhereTest, AContactDeletedElsewhereIsRefusedAfterTheLock) {
     EXPECT_EQ(namesInOrder(), (std::vector<std::string>{"ANA", "CARLOS"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(EditAndView, DeletedElsewhereTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(EditAndView, DeletedElsewhereTest, ::testing::Bool(),
+                         [](const auto& p) { return std::string(p.param ? "Edit" : "View"); });
 
 TEST_F(LocksTest, AFailedAppendStoresNothingAndLeavesNoLock) {
     const store::RecNo ana = addContact(QStringLiteral("ANA MARIA"));

@@ -102,7 +102,21 @@ TEST_P(ViewCloseTest, EveryWayOutFreesTheContactAndPutsTheBrowseOnIt) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, ViewCloseTest,
                          ::testing::Values(ViewWayOut::Esc, ViewWayOut::Enter, ViewWayOut::AltR,
-                                           ViewWayOut::Button, ViewWayOut::CloseBox));
+                                           ViewWayOut::Button, ViewWayOut::CloseBox),
+                         [](const auto& p) {
+                             switch (p.param) {
+                                 case ViewWayOut::Esc:
+                                     return std::string("Esc");
+                                 case ViewWayOut::Enter:
+                                     return std::string("Enter");
+                                 case ViewWayOut::AltR:
+                                     return std::string("AltR");
+                                 case ViewWayOut::Button:
+                                     return std::string("Button");
+                                 default:
+                                     return std::string("CloseBox");
+                             }
+                         });
 
 using DeleteTest = ContactsTest;
 
@@ -119,6 +133,7 @@ TEST_F(DeleteTest, EmptyTableRefusesViewAndDelete) {
 }
 
 struct DeleteCase {
+    const char* name;
     std::vector<QString> names;
     QString victim;
     QString landsOn;  // empty: no highlighted row
@@ -155,25 +170,30 @@ TEST_P(DeleteWhereTest, AskesWithTheTrimmedNameAndLeavesTheBrowseOnTheContactBef
 
 INSTANTIATE_TEST_SUITE_P(
     Places, DeleteWhereTest,
-    ::testing::Values(DeleteCase{{QStringLiteral("CARLOS"), QStringLiteral("ANA"), QStringLiteral("BRUNO")},
+    ::testing::Values(DeleteCase{"First",
+                                 {QStringLiteral("CARLOS"), QStringLiteral("ANA"), QStringLiteral("BRUNO")},
                                  QStringLiteral("ANA"),
                                  QStringLiteral("BRUNO"),
                                  {"BRUNO", "CARLOS"}},
-                      DeleteCase{{QStringLiteral("CARLOS"), QStringLiteral("BRUNO"), QStringLiteral("DANIEL"),
+                      DeleteCase{"Middle",
+                                 {QStringLiteral("CARLOS"), QStringLiteral("BRUNO"), QStringLiteral("DANIEL"),
                                   QStringLiteral("ANA")},
                                  QStringLiteral("BRUNO"),
                                  QStringLiteral("ANA"),
                                  {"ANA", "CARLOS", "DANIEL"}},
                       // Leading blanks sort first and are not shown in the question.
-                      DeleteCase{{QStringLiteral("ANA"), QStringLiteral("  ZECA")},
+                      DeleteCase{"LeadingBlanks",
+                                 {QStringLiteral("ANA"), QStringLiteral("  ZECA")},
                                  QStringLiteral("ZECA"),
                                  QStringLiteral("ANA"),
                                  {"ANA"}},
-                      DeleteCase{{QStringLiteral("CARLOS"), QStringLiteral("ANA"), QStringLiteral("BRUNO")},
+                      DeleteCase{"Last",
+                                 {QStringLiteral("CARLOS"), QStringLiteral("ANA"), QStringLiteral("BRUNO")},
                                  QStringLiteral("CARLOS"),
                                  QStringLiteral("BRUNO"),
                                  {"ANA", "BRUNO"}},
-                      DeleteCase{{QStringLiteral("ANA")}, QStringLiteral("ANA"), QString(), {}}));
+                      DeleteCase{"Only", {QStringLiteral("ANA")}, QStringLiteral("ANA"), QString(), {}}),
+    [](const ::testing::TestParamInfo<DeleteCase>& p) { return std::string(p.param.name); });
 
 TEST_F(DeleteTest, NoKeepsTheContactHighlightedAndUnlocked) {
     addContact(QStringLiteral("ANA"));

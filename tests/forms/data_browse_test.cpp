@@ -133,6 +133,7 @@ TEST_F(DataBrowseTest, HiddenRecordsAreSkipped) {
 }
 
 struct CentreCase {
+    const char* name;
     int count;
     std::size_t target;    // place in name order
     const char* expected;  // where its row lands: "middle", "own" (its place), "bottom"
@@ -157,10 +158,12 @@ TEST_P(DataBrowseCentre, SetValueHighlightsTheRecordAboutInTheMiddle) {
     EXPECT_EQ(source->recNo(), browse->value()) << "synchronised";
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, DataBrowseCentre,
-                         ::testing::Values(CentreCase{1000, 500, "middle"}, CentreCase{1000, 1, "own"},
-                                           CentreCase{1000, 0, "own"}, CentreCase{1000, 999, "bottom"},
-                                           CentreCase{1000, 997, "bottom"}, CentreCase{3, 2, "own"}));
+INSTANTIATE_TEST_SUITE_P(
+    Places, DataBrowseCentre,
+    ::testing::Values(CentreCase{"Middle", 1000, 500, "middle"}, CentreCase{"Second", 1000, 1, "own"},
+                      CentreCase{"First", 1000, 0, "own"}, CentreCase{"Last", 1000, 999, "bottom"},
+                      CentreCase{"NearTheEnd", 1000, 997, "bottom"}, CentreCase{"ShortTable", 3, 2, "own"}),
+    [](const ::testing::TestParamInfo<CentreCase>& p) { return std::string(p.param.name); });
 
 TEST_F(DataBrowseTest, SetValueOutsideTheTableClearsTheHighlight) {
     open(20);

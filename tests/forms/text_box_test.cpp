@@ -27,6 +27,7 @@ void paste(TextBox& box, const QString& clip) {
 }
 
 struct CaseCase {
+    const char* name;
     CaseForcing forcing;
     QString input;
     QString expected;
@@ -53,13 +54,16 @@ TEST_P(TextBoxCase, ForcesTypedPastedAndProgramSetText) {
 INSTANTIATE_TEST_SUITE_P(
     Letters, TextBoxCase,
     ::testing::Values(
-        CaseCase{CaseForcing::Upper, QStringLiteral("joão da silva"), QStringLiteral("JOÃO DA SILVA")},
+        CaseCase{"UpperAccents", CaseForcing::Upper, QStringLiteral("joão da silva"),
+                 QStringLiteral("JOÃO DA SILVA")},
         // ß has no capital in Windows-1252; ÿ has Ÿ (0x9F).
-        CaseCase{CaseForcing::Upper, QStringLiteral("straße ÿ ç"), QStringLiteral("STRAßE Ÿ Ç")},
-        CaseCase{CaseForcing::Lower, QStringLiteral("Ana@Exemplo.COM.BR"),
+        CaseCase{"UpperWithoutCapital", CaseForcing::Upper, QStringLiteral("straße ÿ ç"),
+                 QStringLiteral("STRAßE Ÿ Ç")},
+        CaseCase{"LowerEmail", CaseForcing::Lower, QStringLiteral("Ana@Exemplo.COM.BR"),
                  QStringLiteral("ana@exemplo.com.br")},
-        CaseCase{CaseForcing::Lower, QStringLiteral("ÉÇÃŠŽ"), QStringLiteral("éçãšž")},
-        CaseCase{CaseForcing::None, QStringLiteral("MiXeD é"), QStringLiteral("MiXeD é")}));
+        CaseCase{"LowerAccents", CaseForcing::Lower, QStringLiteral("ÉÇÃŠŽ"), QStringLiteral("éçãšž")},
+        CaseCase{"None", CaseForcing::None, QStringLiteral("MiXeD é"), QStringLiteral("MiXeD é")}),
+    [](const ::testing::TestParamInfo<CaseCase>& p) { return std::string(p.param.name); });
 
 TEST(TextBox, TurningForcingOnConvertsTheTextAlreadyThere) {
     TextBox box;
