@@ -18,7 +18,7 @@ QString GDVCB1(const QString& digitos) {
     qint64 total = 0;
     for (qsizetype i = 0; i < digitos.size(); ++i) {
         // Position i + 1: odd positions count once, even ones three times.
-        total += digitValue(digitos.at(i)) * (i % 2 == 0 ? 1 : 3);
+        total += qint64{digitValue(digitos.at(i))} * (i % 2 == 0 ? 1 : 3);
     }
     return toNextTen(total);
 }

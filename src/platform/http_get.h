@@ -8,10 +8,10 @@
 namespace platform {
 
 struct HttpLimits {
-    std::chrono::milliseconds connect{5000};  // name lookup and connect
-    std::chrono::milliseconds receive{5000};  // longest wait for the next bytes once connected
-    std::chrono::milliseconds total{15000};   // the whole exchange
-    std::size_t maxBody = 1024 * 1024;        // a longer body (or header block) is a failure
+    std::chrono::milliseconds connect{5000};         // name lookup and connect
+    std::chrono::milliseconds receive{5000};         // longest wait for the next bytes once connected
+    std::chrono::milliseconds total{15000};          // the whole exchange
+    std::size_t maxBody = std::size_t{1024} * 1024;  // a longer body (or header block) is a failure
 };
 
 enum class HttpOutcome {

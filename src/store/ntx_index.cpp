@@ -24,6 +24,11 @@ constexpr std::size_t kMaxDepth = 32;
 constexpr std::size_t kMaxSlots = 128;
 constexpr std::size_t kCacheSlots = 4096;
 
+// Where entry i of a page's slot table lies: after the page's 16-bit key count.
+constexpr std::ptrdiff_t slotOffset(int i) {
+    return 2 + 2 * static_cast<std::ptrdiff_t>(i);
+}
+
 std::uint32_t le32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -167,7 +172,7 @@ bool NtxIndex::open(const std::string& path, OpenMode mode, const DbfTable& tabl
         unsigned char h[kPageSize];
         const std::uint64_t size = m_file.size();
         m_knownSize = size;
-        if (size < 2 * kPageSize)
+        if (size < std::uint64_t{2} * kPageSize)
             damaged("file too short");
         m_file.readExact(0, h, kPageSize);
         const std::uint16_t sig = le16(h);
@@ -303,7 +308,7 @@ NtxIndex::PagePtr NtxIndex::load(std::uint32_t offset, std::size_t depth) {
         damaged("key count");
     page.n = n;
     for (int i = 0; i <= n; ++i) {
-        const int s = le16(page.raw + 2 + 2 * i);
+        const int s = le16(page.raw + slotOffset(i));
         if (s < 2 || s + m_itemSize > static_cast<int>(kPageSize))
             damaged("item offset");
         page.slot[i] = static_cast<std::uint16_t>(s);
@@ -661,18 +666,19 @@ void NtxIndex::writeNode(std::uint32_t offset, const Node& node) {
     put16(raw, static_cast<std::uint32_t>(n));
     for (int i = 0; i <= m_maxKeys; ++i) {
         const int s = base + i * m_itemSize;
-        put16(raw + 2 + 2 * i, static_cast<std::uint32_t>(s));
+        put16(raw + slotOffset(i), static_cast<std::uint32_t>(s));
         page->slot[i] = static_cast<std::uint16_t>(s);
     }
     for (int i = 0; i < n; ++i) {
         const Item& it = node.items[static_cast<std::size_t>(i)];
-        unsigned char* p = raw + base + i * m_itemSize;
+        unsigned char* p = raw + base + std::ptrdiff_t{i} * m_itemSize;
         put32(p, it.child);
         put32(p + 4, it.recno);
-        std::memcpy(p + 8, it.key.data(),
+        // The key fills its fixed-width field; the format has no terminator.
+        std::memcpy(p + 8, it.key.data(),  // NOLINT(bugprone-not-null-terminated-result)
                     std::min<std::size_t>(it.key.size(), static_cast<std::size_t>(m_keySize)));
     }
-    put32(raw + base + n * m_itemSize, node.right);
+    put32(raw + base + std::ptrdiff_t{n} * m_itemSize, node.right);
     page->n = n;
     page->leaf = node.right == 0;
     m_file.writeWithin(offset, raw, kPageSize, m_knownSize);
@@ -686,7 +692,7 @@ void NtxIndex::writeRaw(std::uint32_t offset, const unsigned char* raw) {
     page->offset = offset;
     page->n = le16(raw);
     for (int i = 0; i <= page->n; ++i)
-        page->slot[i] = le16(raw + 2 + 2 * i);
+        page->slot[i] = le16(raw + slotOffset(i));
     page->leaf = page->child(0) == 0;
     m_file.writeWithin(offset, raw, kPageSize, m_knownSize);
     m_knownSize = std::max<std::uint64_t>(m_knownSize, offset + kPageSize);
@@ -708,8 +714,8 @@ std::uint32_t NtxIndex::allocPage() {
         return off;
     }
     if (m_fileEnd == 0) {
-        m_fileEnd =
-            std::max<std::uint64_t>((m_file.size() + kPageSize - 1) / kPageSize * kPageSize, 2 * kPageSize);
+        m_fileEnd = std::max<std::uint64_t>((m_file.size() + kPageSize - 1) / kPageSize * kPageSize,
+                                            std::uint64_t{2} * kPageSize);
     }
     if (m_fileEnd > 0xFFFFF000ULL)
         throw StoreError(m_file.path(), "index file too large");
@@ -745,7 +751,7 @@ bool NtxIndex::insertInLeaf(const Step& at, std::size_t depth, std::string_view 
     if (!p->leaf || p->n >= m_maxKeys)
         return false;
     const int n = p->n;
-    const int freeSlot = le16(p->raw + 2 + 2 * (n + 1));
+    const int freeSlot = le16(p->raw + slotOffset(n + 1));
     if (freeSlot < 2 + 2 * (m_maxKeys + 1) || freeSlot + m_itemSize > static_cast<int>(kPageSize))
         return false;
     for (int i = 0; i <= n; ++i)
@@ -755,8 +761,8 @@ bool NtxIndex::insertInLeaf(const Step& at, std::size_t depth, std::string_view 
     std::memcpy(raw, p->raw, kPageSize);
     const int k = at.index;
     put16(raw, static_cast<std::uint32_t>(n + 1));
-    std::memmove(raw + 2 + 2 * (k + 1), p->raw + 2 + 2 * k, static_cast<std::size_t>(2 * (n + 1 - k)));
-    put16(raw + 2 + 2 * k, static_cast<std::uint32_t>(freeSlot));
+    std::memmove(raw + slotOffset(k + 1), p->raw + slotOffset(k), 2 * static_cast<std::size_t>(n + 1 - k));
+    put16(raw + slotOffset(k), static_cast<std::uint32_t>(freeSlot));
     unsigned char* item = raw + freeSlot;
     put32(item, 0);
     put32(item + 4, recno);
@@ -1033,9 +1039,9 @@ class TreeWriter {
         const int base = 2 + 2 * (m_maxKeys + 1);
         put16(raw, static_cast<std::uint32_t>(n));
         for (int i = 0; i <= m_maxKeys; ++i)
-            put16(raw + 2 + 2 * i, static_cast<std::uint32_t>(base + i * m_itemSize));
+            put16(raw + slotOffset(i), static_cast<std::uint32_t>(base + i * m_itemSize));
         for (int i = 0; i <= n; ++i) {
-            unsigned char* p = raw + base + i * m_itemSize;
+            unsigned char* p = raw + base + std::ptrdiff_t{i} * m_itemSize;
             put32(p, children.empty() ? 0 : children[static_cast<std::size_t>(i)]);
             if (i == n)
                 break;
@@ -1156,6 +1162,8 @@ void NtxIndex::build(const std::string& path, DbfTable& table, const std::string
         put16(h + 16, 0);
         put16(h + 18, static_cast<std::uint32_t>(maxKeys));
         put16(h + 20, static_cast<std::uint32_t>(maxKeys / 2));
+        // h is zeroed, so the expression ends in a zero byte.
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
         std::memcpy(h + 22, expression.data(), expression.size());
         out.write(0, h, kPageSize);
         if (durable)
