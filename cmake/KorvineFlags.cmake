@@ -28,6 +28,15 @@ function(korvine_library name)
   endif()
 endfunction()
 
+# The environment of every test: leaks found, windows offscreen, and a temporary folder inside the
+# build, below which each test process makes its own temporary, home and runtime folders.
+set(KORVINE_TEST_ENVIRONMENT
+  "ASAN_OPTIONS=detect_leaks=1"
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+  "QT_QPA_PLATFORM=offscreen"
+  "TMPDIR=${PROJECT_BINARY_DIR}/tmp")
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/tmp)
+
 # korvine_test(NAME [GUI] SOURCES... LIBS ...): one GoogleTest program; GUI ones run offscreen.
 function(korvine_test name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
@@ -35,12 +44,13 @@ function(korvine_test name)
   if(T_GUI)
     target_link_libraries(${name} PRIVATE korvine_gui_test_main Qt6::Test ${T_LIBS} GTest::gtest GTest::gmock)
   else()
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock korvine_test_main)
   endif()
   target_link_libraries(${name} PRIVATE korvine_flags)
   target_compile_definitions(${name} PRIVATE
     KORVINE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     KORVINE_SHARED_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;QT_QPA_PLATFORM=offscreen")
+  # Cases are named by their suite's name generator, never by a dump of their parameter.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+    PROPERTIES ENVIRONMENT "${KORVINE_TEST_ENVIRONMENT}")
 endfunction()

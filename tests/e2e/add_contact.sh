@@ -13,7 +13,6 @@ mkdir -p "$work/bin" "$work/start" "$work/tmp"
 cp "$exe" "$work/bin/korvine"
 
 start_xvfb 1280x1024x24
-export TMPDIR="$work/tmp"
 
 start_program
 xdotool windowfocus --sync "$window"

@@ -3,7 +3,12 @@
 # The caller sets title (the main window's); $work holds the run and is removed on exit.
 : "${title:?}"
 
+mkdir -p "${TMPDIR:-/tmp}"
 work="$(mktemp -d)"
+# Temporary, home and runtime folders of the run's own: nothing lands in the user's.
+mkdir -p -m 700 "$work/tmp" "$work/home" "$work/run"
+export TMPDIR="$work/tmp" HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
 xvfb=""
 pid=""
 cleanup() {

@@ -18,7 +18,6 @@ cp "$fixtures/agenda.DBF" "$fixtures/agenda1.NTX" "$work/dados/"
 printf '[Config]\nNomeempresa=ACME\nBancodedados=%s\n' "$work/dados" >"$work/start/CONFIGDX.INI"
 
 start_xvfb 1024x768x24
-export TMPDIR="$work/tmp"
 export KORVINE_SNAPSHOT="$out"
 
 start_program

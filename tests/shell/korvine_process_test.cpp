@@ -19,7 +19,6 @@ class Copy {
         m_process.setArguments({mode});
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         if (!tmp.isEmpty()) {
             env.insert(QStringLiteral("TMPDIR"), tmp);
         }

@@ -73,7 +73,6 @@ TEST(StartUpOnDataFolders, OpeningFailuresShowTheirMessageAndNoWindow) {
         probe.setWorkingDirectory(start);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
         env.insert("TMPDIR", tmp);
         probe.setProcessEnvironment(env);
         probe.start(bin + "/korvine", {"program"});

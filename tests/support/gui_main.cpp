@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "private_folders.h"
+
 int main(int argc, char** argv) {
+    const PrivateTestFolders folders;
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
