@@ -51,6 +51,11 @@ function(korvine_test name)
     KORVINE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     KORVINE_SHARED_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   # Cases are named by their suite's name generator, never by a dump of their parameter.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "${KORVINE_TEST_ENVIRONMENT}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+  # The environment goes on every discovered case once discovery has listed them (discovery's own
+  # PROPERTIES would split the list).
+  set(_env ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${_env}
+    "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${KORVINE_TEST_ENVIRONMENT}]==])\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_env})
 endfunction()

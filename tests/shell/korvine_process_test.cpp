@@ -20,6 +20,7 @@ class Copy {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         if (!tmp.isEmpty()) {
+            QDir().mkpath(tmp);
             env.insert(QStringLiteral("TMPDIR"), tmp);
         }
         m_process.setProcessEnvironment(env);
