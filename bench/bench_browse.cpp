@@ -17,6 +17,7 @@
 #include "forms/data_browse.h"
 #include "forms/work_area_source.h"
 #include "store/work_area.h"
+#include "store/workspace.h"
 
 namespace {
 
@@ -73,15 +74,15 @@ const Table& table(long count) {
 // It opens the table itself, or works on one already open (as the program does: the tables are
 // opened once at start-up, before the main window is built).
 struct Browse {
-    explicit Browse(const Table& t, store::WorkArea* open = nullptr) : area(open ? *open : own) {
+    explicit Browse(const Table& t, store::Workspace* open = nullptr) : workspace(open ? *open : own) {
         if (open == nullptr) {
-            if (!own.open(t.dbf, store::OpenMode::Shared, "agenda")) {
+            store::WorkArea* opened = own.use("agenda", t.dbf, store::OpenMode::Shared);
+            if (opened == nullptr) {
                 std::abort();
             }
-            own.setIndex({t.ntx});
+            opened->setIndex({t.ntx});
         }
-        area.goTop();
-        source = std::make_unique<forms::WorkAreaSource>(area);
+        area().goTop();
         browse = std::make_unique<forms::DataBrowse>();
         std::vector<forms::BrowseColumn> columns;
         const char* fields[] = {"un_nometel", "un_celutel", "celutel2",   "celutel3",
@@ -93,16 +94,16 @@ struct Browse {
         browse->setFont(QFont(QStringLiteral("Liberation Sans"), 11));
         browse->resize(1017, 567);
         browse->show();
-        browse->setSource(source.get());
+        browse->setSource(std::make_unique<forms::WorkAreaSource>("agenda", workspace));
     }
+    store::WorkArea& area() const { return workspace.get("agenda"); }
     void key(Qt::Key k) {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
         QApplication::sendEvent(browse.get(), &press);
     }
 
-    store::WorkArea own;
-    store::WorkArea& area;
-    std::unique_ptr<forms::WorkAreaSource> source;
+    store::Workspace own;
+    store::Workspace& workspace;
     std::unique_ptr<forms::DataBrowse> browse;
 };
 
@@ -145,13 +146,14 @@ void BM_OpenAndPageThrough(benchmark::State& state) {
 // The same over a table opened once, before the timing: opening the main window and paging.
 void BM_OpenWindowAndPageThrough(benchmark::State& state) {
     const Table& t = table(sizeArg(state));
-    store::WorkArea area;
-    if (!area.open(t.dbf, store::OpenMode::Shared, "agenda")) {
+    store::Workspace workspace;
+    store::WorkArea* area = workspace.use("agenda", t.dbf, store::OpenMode::Shared);
+    if (area == nullptr) {
         std::abort();
     }
-    area.setIndex({t.ntx});
+    area->setIndex({t.ntx});
     for (auto _ : state) {
-        Browse b(t, &area);
+        Browse b(t, &workspace);
         pageThrough(b);
         benchmark::DoNotOptimize(b.browse->value());
     }
@@ -176,7 +178,7 @@ void BM_PageDown(benchmark::State& state) {
 void BM_Refresh(benchmark::State& state) {
     const Table& t = table(sizeArg(state));
     Browse b(t);
-    b.browse->setValue(b.area.recCount() / 2);
+    b.browse->setValue(b.area().recCount() / 2);
     for (auto _ : state) {
         b.browse->refresh();
     }

@@ -1,6 +1,6 @@
-// Program entry: the shell runs the start-up and the message loop.
-#include "shell/korvine.h"
+// Program entry: the composition root runs the start-up and the message loop.
+#include "app/korvine.h"
 
 int main(int argc, char** argv) {
-    return shell::runProgram(argc, argv);
+    return app::runProgram(argc, argv);
 }

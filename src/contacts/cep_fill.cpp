@@ -5,8 +5,8 @@
 
 #include "contacts/contact_editor.h"
 #include "environment/busca_cep.h"
-#include "environment/globals.h"
 #include "forms/text_box.h"
+#include "globals/globals.h"
 
 namespace contacts {
 

@@ -16,11 +16,12 @@
 #include "contacts/highlighted_contact.h"
 #include "contacts/main_browse.h"
 #include "contacts/window_parts.h"
-#include "environment/globals.h"
+#include "forms/actions.h"
 #include "forms/form_registry.h"
 #include "forms/text_box.h"
 #include "forms/tool_bar.h"
 #include "funcoes/msgbox.h"
+#include "globals/globals.h"
 #include "platform/codepage.h"
 #include "store/workspace.h"
 
@@ -123,7 +124,7 @@ void buildEditor(ContactEditorWindow* w) {
     cepButton->setAutoDefault(false);
     cepButton->setDefault(false);
     cepButton->setGeometry(rightOf(lbcep) + 140, row12, 80, 20);
-    QObject::connect(cepButton, &QPushButton::clicked, w, [] {
+    forms::onClick(cepButton, [] {
         if (postalCodeAction()) {
             postalCodeAction()();
         } else {

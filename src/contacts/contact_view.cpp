@@ -12,10 +12,10 @@
 #include "contacts/highlighted_contact.h"
 #include "contacts/main_browse.h"
 #include "contacts/window_parts.h"
-#include "environment/globals.h"
 #include "forms/form_registry.h"
 #include "forms/tool_bar.h"
 #include "funcoes/msgbox.h"
+#include "globals/globals.h"
 #include "platform/codepage.h"
 #include "store/workspace.h"
 

@@ -13,13 +13,14 @@
 #include "contacts/main_browse.h"
 #include "contacts/search_scan.h"
 #include "contacts/window_parts.h"
-#include "environment/globals.h"
 #include "forms/combo_box.h"
 #include "forms/data_browse.h"
 #include "forms/form_registry.h"
 #include "forms/text_box.h"
 #include "forms/tool_bar.h"
+#include "forms/work_area_source.h"
 #include "funcoes/msgbox.h"
+#include "globals/globals.h"
 #include "platform/codepage.h"
 #include "store/workspace.h"
 
@@ -70,32 +71,6 @@ ResultWindow* resultWindow() {
 
 store::WorkArea& area(std::string_view alias) {
     return store::workspace().get(std::string(alias));
-}
-
-// The search table as the result browse's rows.
-class AuxiliaRows : public forms::RowSource {
-  public:
-    void goTop() override { aux().goTop(); }
-    void goBottom() override { aux().goBottom(); }
-    void goTo(store::RecNo recno) override { aux().goTo(recno); }
-    void skip(long n) override { aux().skip(n); }
-    bool eof() const override { return aux().eof(); }
-    bool bof() const override { return aux().bof(); }
-    store::RecNo recNo() const override { return aux().recNo(); }
-    bool hidden() const override { return store::deletedHidden() && aux().deleted(); }
-    void reread() override { aux().refresh(); }
-    QString fieldText(std::string_view field) const override { return platform::fromAnsi(aux().getC(field)); }
-    store::RecNo sizeHint() const override { return aux().recCount(); }
-    double relativePosition() override { return aux().relativePosition(); }
-    void goRelative(double position) override { aux().goRelative(position); }
-
-  private:
-    static store::WorkArea& aux() { return area(kAuxilia); }
-};
-
-AuxiliaRows& auxiliaRows() {
-    static AuxiliaRows rows;
-    return rows;
 }
 
 void setBackground(QWidget* w, const QColor& colour) {
@@ -173,7 +148,7 @@ void buildResultWindow(QDialog* w) {
     browse->setColumns({column("Nome", width - 660, "un_nometel"), column("F.Escritório", 160, "un_teletel"),
                         column("F.Celular", 160, "un_celutel"), column("F.Residencial", 160, "un_resetel"),
                         column("FAX", 160, "un_numefax")});
-    browse->setSource(&auxiliaRows());
+    browse->setSource(std::make_unique<forms::WorkAreaSource>(std::string(kAuxilia)));
     browse->setDoubleClickAction([] { WN_FECHACONSULTA(); });
 
     addShortcuts(w, {QKeySequence(Qt::Key_Escape)}, WN_FECHACONSULTA);

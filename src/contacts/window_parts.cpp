@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include "forms/actions.h"
 #include "forms/form_registry.h"
 
 namespace contacts {
@@ -51,8 +52,7 @@ void addWhatsappMark(QWidget* w, int y) {
 
 void addShortcuts(QWidget* w, std::initializer_list<QKeySequence> keys, std::function<void()> action) {
     for (const QKeySequence& key : keys) {
-        auto* shortcut = new QShortcut(key, w);
-        QObject::connect(shortcut, &QShortcut::activated, w, action);
+        forms::addShortcut(w, key, action);
     }
 }
 

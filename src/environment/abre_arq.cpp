@@ -5,10 +5,10 @@
 
 #include "environment/ambiente.h"
 #include "environment/data_files.h"
-#include "environment/globals.h"
 #include "environment/table_layouts.h"
 #include "funcoes/msgbox.h"
 #include "funcoes/un_geraux.h"
+#include "globals/globals.h"
 #include "platform/clock.h"
 #include "store/workspace.h"
 

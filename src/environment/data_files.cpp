@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "environment/globals.h"
+#include "globals/globals.h"
 #include "platform/paths.h"
 
 namespace environment {

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "forms/enter_key.h"
+#include "forms/guarded.h"
 #include "platform/codepage.h"
 
 namespace forms {
@@ -33,7 +34,7 @@ void ComboBox::setValue(int number) {
 }
 
 void ComboBox::setEnterAction(std::function<void()> action) {
-    m_enterAction = std::move(action);
+    m_enterAction = guarded(std::move(action));
 }
 
 void ComboBox::keyPressEvent(QKeyEvent* event) {

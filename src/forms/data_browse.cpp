@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/guarded.h"
+
 namespace forms {
 namespace {
 
@@ -79,7 +81,7 @@ class DataBrowse::Operation {
         if (--m_browse->m_busy != 0) {
             return;
         }
-        if (RowSource* src = m_browse->m_source) {
+        if (RowSource* src = m_browse->m_source.get()) {
             m_browse->updateScrollBars();
             if (browseSynchronized()) {
                 src->goTo(m_browse->m_value);  // no highlight: end of table
@@ -129,16 +131,24 @@ void DataBrowse::setGridLines(bool on) {
     viewport()->update();
 }
 
-void DataBrowse::setSource(RowSource* source) {
+void DataBrowse::setSource(std::unique_ptr<RowSource> source) {
     m_rows.clear();
     m_value = 0;
-    m_source = source;
-    if (source == nullptr) {
+    m_source = std::move(source);
+    if (m_source == nullptr) {
         viewport()->update();
         return;
     }
     Operation op(this);
-    setValueInternal(source->recNo());
+    setValueInternal(m_source->recNo());
+}
+
+void DataBrowse::setDoubleClickAction(std::function<void()> action) {
+    m_doubleClick = guarded(std::move(action));
+}
+
+void DataBrowse::setEnterAction(std::function<void()> action) {
+    m_enter = guarded(std::move(action));
 }
 
 int DataBrowse::rowHeight() const {

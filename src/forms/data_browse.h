@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,10 +70,9 @@ class DataBrowse : public QAbstractScrollArea {
     void setRowColors(std::function<RowColors()> colors);
     void setGridLines(bool on);
 
-    // The source must outlive the browse (or be replaced first). The value becomes the source's
-    // current record.
-    void setSource(RowSource* source);
-    RowSource* source() const { return m_source; }
+    // The browse owns its source (nullptr: none). The value becomes the source's current record.
+    void setSource(std::unique_ptr<RowSource> source);
+    RowSource* source() const { return m_source.get(); }
 
     store::RecNo value() const { return m_value; }
     // Highlights recno's row about in the middle of the page; a hidden record gives its next row,
@@ -81,8 +81,8 @@ class DataBrowse : public QAbstractScrollArea {
     // Re-reads the visible rows from the source, keeping the highlight on its screen row.
     void refresh();
 
-    void setDoubleClickAction(std::function<void()> action) { m_doubleClick = std::move(action); }
-    void setEnterAction(std::function<void()> action) { m_enter = std::move(action); }
+    void setDoubleClickAction(std::function<void()> action);
+    void setEnterAction(std::function<void()> action);
 
     // What the page shows (for tests and the owner's needs).
     int pageRows() const;
@@ -130,7 +130,7 @@ class DataBrowse : public QAbstractScrollArea {
     int rowAt(int y) const;
     int columnsWidth() const;
 
-    RowSource* m_source = nullptr;
+    std::unique_ptr<RowSource> m_source;
     std::vector<BrowseColumn> m_columns;
     std::function<RowColors()> m_colors;
     std::function<void()> m_doubleClick;

@@ -6,6 +6,7 @@
 #include <QStyleOptionFrame>
 #include <QTimer>
 
+#include "forms/guarded.h"
 #include "forms/text_box.h"
 #include "platform/clock.h"
 #include "platform/date_rules.h"
@@ -103,10 +104,10 @@ StatusBar::StatusBar(QWidget* parent)
     setSizeGripEnabled(false);
     m_keyTimer->setObjectName(QStringLiteral("keyTimer"));
     m_keyTimer->setInterval(250);
-    connect(m_keyTimer, &QTimer::timeout, this, &StatusBar::refreshKeys);
+    connect(m_keyTimer, &QTimer::timeout, this, guarded([this] { refreshKeys(); }));
     m_clockTimer->setObjectName(QStringLiteral("clockTimer"));
     m_clockTimer->setInterval(1000);
-    connect(m_clockTimer, &QTimer::timeout, this, &StatusBar::refreshClock);
+    connect(m_clockTimer, &QTimer::timeout, this, guarded([this] { refreshClock(); }));
 }
 
 StatusBar::~StatusBar() = default;

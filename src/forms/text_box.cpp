@@ -9,6 +9,7 @@
 #include <QValidator>
 
 #include "forms/enter_key.h"
+#include "forms/guarded.h"
 #include "platform/codepage.h"
 
 namespace forms {
@@ -107,7 +108,7 @@ void TextBox::setText(const QString& text) {
 }
 
 void TextBox::setEnterAction(std::function<void()> action) {
-    m_enterAction = std::move(action);
+    m_enterAction = guarded(std::move(action));
 }
 
 QString TextBox::conform(const QString& text) const {

@@ -6,21 +6,26 @@
 namespace forms {
 
 bool WorkAreaSource::hidden() const {
-    return store::deletedHidden() && !m_area.eof() && m_area.deleted();
+    if (!store::deletedHidden()) {
+        return false;
+    }
+    const store::WorkArea& a = area();
+    return !a.eof() && a.deleted();
 }
 
 QString WorkAreaSource::fieldText(std::string_view field) const {
-    const int index = m_area.fieldIndex(field);
+    const store::WorkArea& a = area();
+    const int index = a.fieldIndex(field);
     if (index < 0) {
         return {};
     }
-    switch (m_area.fields()[static_cast<std::size_t>(index)].type) {
+    switch (a.fields()[static_cast<std::size_t>(index)].type) {
         case store::FieldType::Character:
-            return platform::fromAnsi(m_area.getC(field));
+            return platform::fromAnsi(a.getC(field));
         case store::FieldType::Numeric:
-            return platform::fromAnsi(m_area.getRaw(index)).trimmed();
+            return platform::fromAnsi(a.getRaw(index)).trimmed();
         case store::FieldType::Date: {
-            const QDate date = platform::dateFromStored(m_area.getD(field));
+            const QDate date = platform::dateFromStored(a.getD(field));
             return date.isValid() ? platform::formatDate(date) : QString();
         }
     }

@@ -1,34 +1,43 @@
 #pragma once
 
+#include <string>
+
 #include "forms/data_browse.h"
 #include "store/work_area.h"
+#include "store/workspace.h"
 
 namespace forms {
 
-// A work area as the rows of a data browse, in its active order.
+// The work area open under an alias as the rows of a data browse, in its active order. The work area
+// is looked up by its alias on every call and never held, so the tables may be closed and opened
+// again under a browse; while the alias is not open a call throws StoreError.
 class WorkAreaSource : public RowSource {
   public:
-    explicit WorkAreaSource(store::WorkArea& area) : m_area(area) {}
+    explicit WorkAreaSource(std::string alias, const store::Workspace& workspace = store::workspace())
+        : m_alias(std::move(alias)), m_workspace(workspace) {}
 
-    void goTop() override { m_area.goTop(); }
-    void goBottom() override { m_area.goBottom(); }
-    void goTo(store::RecNo recno) override { m_area.goTo(recno); }
-    void skip(long n) override { m_area.skip(n); }
-    bool eof() const override { return m_area.eof(); }
-    bool bof() const override { return m_area.bof(); }
-    store::RecNo recNo() const override { return m_area.recNo(); }
+    void goTop() override { area().goTop(); }
+    void goBottom() override { area().goBottom(); }
+    void goTo(store::RecNo recno) override { area().goTo(recno); }
+    void skip(long n) override { area().skip(n); }
+    bool eof() const override { return area().eof(); }
+    bool bof() const override { return area().bof(); }
+    store::RecNo recNo() const override { return area().recNo(); }
     bool hidden() const override;
-    void reread() override { m_area.refresh(); }
+    void reread() override { area().refresh(); }
     // Character fields as stored; numbers trimmed; dates as dd/mm/yyyy.
     QString fieldText(std::string_view field) const override;
-    store::RecNo sizeHint() const override { return m_area.recCount(); }
-    double relativePosition() override { return m_area.relativePosition(); }
-    void goRelative(double position) override { m_area.goRelative(position); }
+    store::RecNo sizeHint() const override { return area().recCount(); }
+    double relativePosition() override { return area().relativePosition(); }
+    void goRelative(double position) override { area().goRelative(position); }
 
-    store::WorkArea& area() const { return m_area; }
+    // The work area open under the alias now.
+    store::WorkArea& area() const { return m_workspace.get(m_alias); }
+    const std::string& alias() const { return m_alias; }
 
   private:
-    store::WorkArea& m_area;
+    std::string m_alias;
+    const store::Workspace& m_workspace;
 };
 
 }  // namespace forms

@@ -1,14 +1,14 @@
 #include "funcoes/busca_cep.h"
 
-#include "environment/busca_cep.h"
-#include "environment/globals.h"
+#include "funcoes/cep_query.h"
 #include "funcoes/msgbox.h"
+#include "globals/globals.h"
 #include "platform/codepage.h"
 
 namespace funcoes {
 
 bool WN_VBUSCACEP(const QString& code) {
-    const environment::CepAnswer answer = environment::consultaCep(code);
+    const funcoes::CepAnswer answer = consultaCep(code);
     if (answer.outcome == platform::HttpOutcome::NoConnection) {
         ERRO(QStringLiteral("Falha na pesquisa de CEP. Verifique a sua internet!"));
         return false;

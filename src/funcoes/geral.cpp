@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "environment/ambiente.h"
-#include "environment/globals.h"
+#include "globals/globals.h"
 #include "forms/data_browse.h"
 #include "forms/message_box.h"
 #include "forms/text_box.h"

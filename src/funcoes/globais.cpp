@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "environment/globals.h"
+#include "globals/globals.h"
 
 namespace funcoes {
 

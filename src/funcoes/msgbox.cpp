@@ -1,8 +1,8 @@
 #include "funcoes/msgbox.h"
 
-#include "environment/globals.h"
 #include "forms/message_box.h"
 #include "funcoes/texto_util.h"
+#include "globals/globals.h"
 #include "platform/codepage.h"
 #include "platform/date_rules.h"
 

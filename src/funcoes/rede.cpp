@@ -5,7 +5,7 @@
 #include <QFile>
 #include <cerrno>
 
-#include "environment/globals.h"
+#include "globals/globals.h"
 #include "forms/message_box.h"
 #include "funcoes/msgbox.h"
 #include "funcoes/texto_util.h"

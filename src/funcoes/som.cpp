@@ -1,6 +1,6 @@
 #include "funcoes/som.h"
 
-#include "environment/globals.h"
+#include "globals/globals.h"
 #include "funcoes/texto_util.h"
 #include "platform/paths.h"
 #include "platform/sound.h"

@@ -9,7 +9,7 @@
 #include <QThread>
 
 #include "environment/ambiente.h"
-#include "environment/globals.h"
+#include "globals/globals.h"
 #include "forms/form_registry.h"
 #include "platform/clock.h"
 #include "platform/paths.h"

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "forms/actions.h"
+
 namespace shell {
 
 AnimationBox::AnimationBox(const QString& resource, int intervalMs, QWidget* parent) : QLabel(parent) {
@@ -17,7 +19,7 @@ AnimationBox::AnimationBox(const QString& resource, int intervalMs, QWidget* par
     setAttribute(Qt::WA_TranslucentBackground);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
-    connect(&m_timer, &QTimer::timeout, this, [this] { showFrame((m_current + 1) % frameCount()); });
+    forms::onTimeout(&m_timer, [this] { showFrame((m_current + 1) % frameCount()); });
     if (!m_frames.empty()) {
         showFrame(0);
         if (m_frames.size() > 1) {

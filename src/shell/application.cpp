@@ -10,6 +10,7 @@
 
 #include "environment/abre_arq.h"
 #include "forms/form_registry.h"
+#include "forms/guarded.h"
 #include "forms/message_box.h"
 #include "forms/release_all.h"
 #include "platform/clock.h"
@@ -18,16 +19,6 @@
 namespace shell {
 
 namespace {
-
-QString describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Erro desconhecido");
-    }
-}
 
 int g_terminationPipe[2] = {-1, -1};
 
@@ -49,16 +40,16 @@ void Application::watchTerminationRequests() {
         return;
     }
     auto* notifier = new QSocketNotifier(g_terminationPipe[0], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [] {
-        char byte = 0;
-        while (::read(g_terminationPipe[0], &byte, 1) > 0) {
-        }
-        // Before the main window exists there is no WRELEASE to erase the temporary table.
-        if (forms::mainWindow() == nullptr) {
-            environment::dropTemporaryTable();
-        }
-        forms::releaseAllWindows();
-    });
+    connect(notifier, &QSocketNotifier::activated, this, forms::guarded([] {
+                char byte = 0;
+                while (::read(g_terminationPipe[0], &byte, 1) > 0) {
+                }
+                // Before the main window exists there is no WRELEASE to erase the temporary table.
+                if (forms::mainWindow() == nullptr) {
+                    environment::dropTemporaryTable();
+                }
+                forms::releaseAllWindows();
+            }));
     struct sigaction action {};
     action.sa_handler = &onTerminationRequest;
     sigemptyset(&action.sa_mask);
@@ -72,7 +63,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        fatalError(describe(std::current_exception()));
+        fatalError(forms::describeError(std::current_exception()));
     }
     return false;
 }
@@ -103,7 +94,7 @@ int runGuarded(const std::function<void()>& body) {
     try {
         body();
     } catch (...) {
-        fatalError(describe(std::current_exception()));
+        fatalError(forms::describeError(std::current_exception()));
         return 1;
     }
     return 0;

@@ -7,10 +7,11 @@
 #include <QShortcut>
 
 #include "environment/abre_arq.h"
-#include "environment/globals.h"
+#include "forms/actions.h"
 #include "forms/form_registry.h"
 #include "forms/release_all.h"
 #include "funcoes/msgbox.h"
+#include "globals/globals.h"
 #include "shell/main_window_contents.h"
 
 namespace shell {
@@ -47,9 +48,7 @@ MainWindow* createMainWindow() {
     }
     // Hot keys act only while the main window is the active window.
     for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_F4)}) {
-        auto* shortcut = new QShortcut(key, window);
-        shortcut->setContext(Qt::WindowShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, window, [] { FINALIZA(); });
+        forms::addShortcut(window, key, [] { FINALIZA(); });
     }
     forms::setMainWindow(window);
     forms::setReleaseHandler(window, &WRELEASE);

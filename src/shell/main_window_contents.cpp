@@ -11,6 +11,7 @@
 #include <QShortcut>
 
 #include "environment/ambiente.h"
+#include "forms/actions.h"
 #include "forms/data_browse.h"
 #include "forms/status_bar.h"
 #include "forms/tool_bar.h"
@@ -49,9 +50,8 @@ void buildStatusBar(QMainWindow& window) {
 }
 
 QAction* addItem(QMenu* menu, const QString& text, const QString& name, std::function<void()> action) {
-    QAction* item = menu->addAction(text);
+    QAction* item = forms::addMenuItem(menu, text, std::move(action));
     item->setObjectName(name);
-    QObject::connect(item, &QAction::triggered, menu, [action = std::move(action)] { action(); });
     return item;
 }
 
@@ -83,10 +83,8 @@ void buildMenu(QMainWindow& window) {
             run(&MainWindowActions::sobre));
 
     // F10 opens the first popup; the arrows go on from there (Alt+C and Alt+R belong to buttons).
-    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), &window);
-    f10->setContext(Qt::WindowShortcut);
-    QObject::connect(f10, &QShortcut::activated, bar,
-                     [bar, cadastro] { bar->setActiveAction(cadastro->menuAction()); });
+    forms::addShortcut(&window, QKeySequence(Qt::Key_F10),
+                       [bar, cadastro] { bar->setActiveAction(cadastro->menuAction()); });
 }
 
 struct ToolButtonDef {
@@ -141,10 +139,7 @@ forms::DataBrowse* buildBrowse(QWidget* client) {
         columns.push_back(std::move(column));
     }
     browse->setColumns(std::move(columns));
-    // The source lives as long as the browse.
-    auto* source = new forms::WorkAreaSource(store::workspace().get("agenda"));
-    QObject::connect(browse, &QObject::destroyed, [source] { delete source; });
-    browse->setSource(source);
+    browse->setSource(std::make_unique<forms::WorkAreaSource>("agenda"));
     browse->setDoubleClickAction(run(&MainWindowActions::consultaContato));
     browse->setEnterAction(run(&MainWindowActions::consultaContato));
     return browse;

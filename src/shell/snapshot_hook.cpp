@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "forms/actions.h"
 #include "forms/data_browse.h"
 
 namespace shell {
@@ -49,7 +50,7 @@ void installSnapshotHook(QMainWindow& window) {
         return;
     }
     QPointer<QMainWindow> target(&window);
-    QTimer::singleShot(kSettleMs, &window, [target, folder] {
+    forms::runLater(kSettleMs, &window, [target, folder] {
         if (target != nullptr) {
             takeSnapshot(target, folder);
         }

@@ -5,11 +5,11 @@
 #include <mutex>
 #include <optional>
 
-#include "../support/test_http_server.h"
 #include "contacts/cep_fill.h"
 #include "contacts/contact_editor.h"
 #include "contacts_support.h"
 #include "forms/text_box.h"
+#include "support/test_http_server.h"
 
 namespace contacts_test {
 namespace {

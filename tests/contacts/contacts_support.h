@@ -21,16 +21,17 @@
 #include <string>
 #include <vector>
 
-#include "environment/globals.h"
 #include "environment/table_layouts.h"
 #include "forms/data_browse.h"
 #include "forms/form_registry.h"
 #include "forms/message_box.h"
 #include "forms/work_area_source.h"
+#include "globals/globals.h"
 #include "platform/codepage.h"
 #include "store/types.h"
 #include "store/work_area.h"
 #include "store/workspace.h"
+#include "support/gui_driving.h"
 
 namespace contacts_test {
 
@@ -47,120 +48,17 @@ inline std::string padded(const std::string& text, std::size_t width) {
     return s;
 }
 
-// A visible top-level window of that name, or nullptr.
-inline QWidget* openWindow(const QString& name) {
-    QWidget* w = forms::findWindow(name);
-    return w != nullptr && w->isVisible() ? w : nullptr;
-}
-
-// Runs step on w; if the step leaves w open, fails the test and closes it after 10 s so that a
-// failing test cannot hang.
-inline void stepWithDeadline(QWidget* w, const std::function<void(QWidget*)>& step) {
-    QPointer<QWidget> guard = w;
-    step(w);
-    QTimer::singleShot(10000, [guard] {
-        if (guard && guard->isVisible()) {
-            ADD_FAILURE() << "window " << guard->objectName().toStdString() << " left open";
-            forms::releaseWindow(guard);
-        }
-    });
-}
-
-// Runs step once a visible window of that name appears (checked every 10 ms). A window the step
-// leaves open is closed after 10 s so that a failing test cannot hang. Deleting the returned timer
-// calls the watch off.
-inline QPointer<QTimer> whenWindow(const QString& name, std::function<void(QWidget*)> step) {
-    auto* timer = new QTimer;
-    auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, elapsed, name, step] {
-        QWidget* w = openWindow(name);
-        if (w == nullptr) {
-            if (elapsed->elapsed() > 10000) {
-                ADD_FAILURE() << "window " << name.toStdString() << " did not appear";
-                timer->deleteLater();
-                timer->stop();
-            }
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        stepWithDeadline(w, step);
-    });
-    timer->start(10);
-    return timer;
-}
-
-template <class T = QWidget>
-T* child(QWidget* window, const char* name) {
-    T* c = window->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-// Types text key by key into w, as a person would.
-inline void type(QWidget* w, const QString& text) {
-    for (const QChar c : text) {
-        auto key = Qt::Key_unknown;
-        if (c == QLatin1Char(' ')) {
-            key = Qt::Key_Space;
-        } else if (c.isLetterOrNumber() && c.unicode() < 0x80) {
-            key = Qt::Key(c.toUpper().unicode());
-        }
-        QTest::sendKeyEvent(QTest::Click, w, key, QString(c), Qt::NoModifier);
-    }
-}
-
-// Empties a box as a person would (select all, delete) and types text into it.
-inline void retype(QWidget* w, const QString& text) {
-    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(w, Qt::Key_Delete);
-    type(w, text);
-}
-
-// True when the label draws its text as it stands, not as markup.
-inline bool drawnAsPlainText(QLabel* label) {
-    QLabel plain;
-    plain.setTextFormat(Qt::PlainText);
-    plain.setFont(label->font());
-    plain.setFrameStyle(label->frameStyle());
-    plain.setText(label->text());
-    return label->sizeHint() == plain.sizeHint();
-}
-
-// Lets events run until pred holds or ms pass; gives pred's last value.
-inline bool waitFor(const std::function<bool()>& pred, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) {
-            return false;
-        }
-        QTest::qWait(5);
-    }
-    return true;
-}
-
-// A window made active, so that its hot keys answer.
-inline void activate(QWidget* w) {
-    w->activateWindow();
-    w->raise();
-    waitFor([w] { return QApplication::activeWindow() == w; }, 1000);
-}
-
-// Alt+letter on the window's focus widget, as the tool buttons' hot keys are pressed.
-inline void altKey(QWidget* window, char letter) {
-    activate(window);
-    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
-    QTest::keyClick(target, Qt::Key(Qt::Key_A + (letter - 'a')), Qt::AltModifier);
-}
-
-// A key on the window's focus widget.
-inline void key(QWidget* window, Qt::Key k) {
-    activate(window);
-    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
-    QTest::keyClick(target, k);
-}
+using testing_support::activate;
+using testing_support::altKey;
+using testing_support::child;
+using testing_support::drawnAsPlainText;
+using testing_support::key;
+using testing_support::openWindow;
+using testing_support::retype;
+using testing_support::stepWithDeadline;
+using testing_support::type;
+using testing_support::waitFor;
+using testing_support::whenWindow;
 
 // Holds record recno's lock byte of a table as another program's handle would (OFD lock).
 class RawRecordLock {
@@ -346,8 +244,7 @@ class ContactsTest : public ::testing::Test {
         m_browse->setObjectName(QStringLiteral("browseagenda"));
         m_browse->setColumns(
             {forms::BrowseColumn{QStringLiteral("Nome"), 400, Qt::AlignLeft, "un_nometel", {}, {}}});
-        m_source = std::make_unique<forms::WorkAreaSource>(agenda());
-        m_browse->setSource(m_source.get());
+        m_browse->setSource(std::make_unique<forms::WorkAreaSource>("agenda"));
         m_main->setCentralWidget(m_browse);
         forms::setMainWindow(m_main);
         m_main->show();
@@ -370,7 +267,6 @@ class ContactsTest : public ::testing::Test {
     std::string m_index;
     QMainWindow* m_main = nullptr;
     forms::DataBrowse* m_browse = nullptr;
-    std::unique_ptr<forms::WorkAreaSource> m_source;
 };
 
 }  // namespace contacts_test

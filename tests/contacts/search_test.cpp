@@ -6,9 +6,7 @@
 #include <map>
 #include <set>
 
-#include "../shell/open_tables_fixture.h"
 #include "contacts/contact_fields.h"
-#include "contacts/main_window_actions.h"
 #include "contacts/search.h"
 #include "contacts/search_scan.h"
 #include "contacts_support.h"
@@ -17,6 +15,7 @@
 #include "forms/combo_box.h"
 #include "forms/text_box.h"
 #include "shell/main_window_contents.h"
+#include "support/open_tables.h"
 
 namespace contacts_test {
 namespace {
@@ -574,7 +573,7 @@ TEST_F(SearchFromMainWindowTest, AltPSearchesAndTheViewOpensOnThePick) {
     addContact("ANA");
     const store::RecNo carla = addContact("CARLA", "(11) 91234-0000");
     addContact("CARLOS");
-    contacts::plugMainWindowActions();
+    shell::mainWindowActions().pesquisaContato = [] { contacts::WN_PESQUISATEL(); };
     shell::MainWindow* main = buildWindow();
     QString viewed;
     whenWindow(QStringLiteral("janelapesquisa"), [](QWidget* w) {

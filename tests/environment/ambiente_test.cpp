@@ -10,11 +10,11 @@
 #include <QUuid>
 #include <cerrno>
 
-#include "environment/globals.h"
 #include "forms/data_browse.h"
 #include "forms/message_box.h"
 #include "forms/release_all.h"
 #include "forms/text_box.h"
+#include "globals/globals.h"
 #include "platform/date_rules.h"
 #include "platform/single_instance.h"
 #include "store/types.h"

@@ -7,16 +7,16 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "../support/tables_support.h"
 #include "environment/abre_arq.h"
 #include "environment/cria_arq.h"
 #include "environment/data_files.h"
-#include "environment/globals.h"
 #include "environment/table_layouts.h"
 #include "forms/message_box.h"
+#include "globals/globals.h"
 #include "platform/clock.h"
 #include "platform/temp_folder.h"
 #include "store/workspace.h"
+#include "support/table_holder.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "forms/data_browse.h"
 #include "forms/work_area_source.h"
 #include "store/work_area.h"
+#include "store/workspace.h"
 
 namespace {
 
@@ -27,22 +28,22 @@ class BrowseOverTable : public ::testing::Test {
                                    {"FONE", store::FieldType::Character, 10, 0},
                                    {"NASC", store::FieldType::Date, 8, 0},
                                    {"COD", store::FieldType::Numeric, 5, 0}});
-        ASSERT_TRUE(area.open(table, store::OpenMode::Shared, "agenda"));
+        area = workspace.use("agenda", table, store::OpenMode::Shared);
+        ASSERT_NE(area, nullptr);
         // Records 1..6 out of name order; "\xC9" is É.
         const char* names[] = {"PAULO", "ANA", "\xC9RICA", "CARLOS", "BEATRIZ", "ZECA"};
         int i = 0;
         for (const char* n : names) {
-            ASSERT_TRUE(area.append());
-            area.putC("NOME", n);
-            area.putC("FONE", std::to_string(1000 + i));
-            area.putD("NASC", "19800215");
-            area.putN("COD", ++i);
-            area.commit();
+            ASSERT_TRUE(area->append());
+            area->putC("NOME", n);
+            area->putC("FONE", std::to_string(1000 + i));
+            area->putD("NASC", "19800215");
+            area->putN("COD", ++i);
+            area->commit();
         }
-        area.unlock();
-        area.createIndex(index, "NOME");
-        area.goTop();
-        source = std::make_unique<forms::WorkAreaSource>(area);
+        area->unlock();
+        area->createIndex(index, "NOME");
+        area->goTop();
         browse = std::make_unique<DataBrowse>();
         browse->setColumns({BrowseColumn{QStringLiteral("Nome"), 200, Qt::AlignLeft, "nome", {}, {}},
                             BrowseColumn{QStringLiteral("Fone"), 100, Qt::AlignLeft, "fone", {}, {}},
@@ -50,7 +51,7 @@ class BrowseOverTable : public ::testing::Test {
                             BrowseColumn{QStringLiteral("Cod"), 60, Qt::AlignRight, "cod", {}, {}}});
         browse->resize(500, 400);
         browse->show();
-        browse->setSource(source.get());
+        browse->setSource(std::make_unique<forms::WorkAreaSource>("agenda", workspace));
     }
     void TearDown() override {
         browse.reset();
@@ -78,8 +79,8 @@ class BrowseOverTable : public ::testing::Test {
     QTemporaryDir dir;
     std::string table;
     std::string index;
-    WorkArea area;
-    std::unique_ptr<forms::WorkAreaSource> source;
+    store::Workspace workspace;
+    WorkArea* area = nullptr;
     std::unique_ptr<DataBrowse> browse;
 };
 
@@ -95,12 +96,12 @@ TEST_F(BrowseOverTable, KeysAndSetValueMoveTheWorkArea) {
     QTest::keyClick(browse.get(), Qt::Key_Down);
     QTest::keyClick(browse.get(), Qt::Key_Down);
     EXPECT_EQ(browse->value(), 4u);  // CARLOS
-    EXPECT_EQ(area.recNo(), 4u);
+    EXPECT_EQ(area->recNo(), 4u);
     QTest::keyClick(browse.get(), Qt::Key_End);
     EXPECT_EQ(browse->value(), 3u);
-    EXPECT_EQ(area.getC("NOME").substr(0, 5), "\xC9RICA");
+    EXPECT_EQ(area->getC("NOME").substr(0, 5), "\xC9RICA");
     browse->setValue(1);
-    EXPECT_EQ(area.recNo(), 1u);
+    EXPECT_EQ(area->recNo(), 1u);
     EXPECT_EQ(browse->highlightedRow(), 3);
 }
 
@@ -114,7 +115,7 @@ TEST_F(BrowseOverTable, RefreshShowsAnotherWorkstationsChangeAndDeletion) {
     EXPECT_EQ(names(), (QStringList{"ANA", "BEATRIZ", "PAULO", "ZECA", QStringLiteral("ÉRICA")}));
     EXPECT_EQ(browse->value(), 1u) << "the highlight moves to the next contact";
     EXPECT_EQ(browse->cellText(browse->highlightedRow(), 1).trimmed(), QStringLiteral("9999"));
-    EXPECT_EQ(area.recNo(), 1u);
+    EXPECT_EQ(area->recNo(), 1u);
 }
 
 TEST_F(BrowseOverTable, RefreshShowsARenameAtItsNewPlace) {
@@ -125,11 +126,11 @@ TEST_F(BrowseOverTable, RefreshShowsARenameAtItsNewPlace) {
 
 TEST_F(BrowseOverTable, WithoutSynchronisationTheWorkAreaStaysPut) {
     forms::setBrowseSynchronized(false);
-    area.goTo(5);
+    area->goTo(5);
     QTest::keyClick(browse.get(), Qt::Key_End);
     browse->setValue(6);
     browse->refresh();
-    EXPECT_EQ(area.recNo(), 5u);
+    EXPECT_EQ(area->recNo(), 5u);
     forms::setBrowseSynchronized(true);
 }
 
@@ -140,7 +141,7 @@ TEST_F(BrowseOverTable, EmptiedTableLeavesNoRowsAndValueZero) {
     browse->refresh();
     EXPECT_EQ(browse->rowCount(), 0);
     EXPECT_EQ(browse->value(), 0u);
-    EXPECT_TRUE(area.eof());
+    EXPECT_TRUE(area->eof());
 }
 
 }  // namespace

@@ -18,8 +18,12 @@ using forms::DataBrowse;
 class DataBrowseTest : public ::testing::Test {
   protected:
     void open(int count) {
-        source = std::make_unique<FakeRowSource>(makeRecords(count));
+        newSource(makeRecords(count));
         make();
+    }
+    void newSource(std::vector<FakeRowSource::Record> records) {
+        owned = std::make_unique<FakeRowSource>(std::move(records));
+        source = owned.get();
     }
     void make() {
         browse = std::make_unique<DataBrowse>();
@@ -29,7 +33,7 @@ class DataBrowseTest : public ::testing::Test {
         browse->show();
         page = browse->pageRows();
         ASSERT_GE(page, 5);
-        browse->setSource(source.get());
+        browse->setSource(std::move(owned));
     }
     void key(Qt::Key k, int times = 1) {
         for (int i = 0; i < times; ++i) {
@@ -45,7 +49,8 @@ class DataBrowseTest : public ::testing::Test {
     void SetUp() override { forms::setBrowseSynchronized(true); }
     void TearDown() override { forms::setBrowseSynchronized(true); }
 
-    std::unique_ptr<FakeRowSource> source;
+    std::unique_ptr<FakeRowSource> owned;  // until the browse takes it
+    FakeRowSource* source = nullptr;       // owned by the browse once it is set
     std::unique_ptr<DataBrowse> browse;
     int page = 0;
 };
@@ -62,6 +67,7 @@ TEST_F(DataBrowseTest, OpensOnTheSourcesCurrentRecordInOrder) {
     EXPECT_EQ(browse->cellText(0, 1), QStringLiteral("555-100"));
 
     // Created on a record in the middle: that record stands in the middle of the page.
+    newSource(makeRecords(100));
     source->goTo(source->at(50));
     make();
     EXPECT_EQ(browse->value(), source->at(50));
@@ -119,7 +125,7 @@ TEST_F(DataBrowseTest, KeysMoveTheHighlightAndScrollAtTheEdges) {
 
 TEST_F(DataBrowseTest, HiddenRecordsAreSkipped) {
     auto records = makeRecords(30);
-    source = std::make_unique<FakeRowSource>(records);
+    newSource(records);
     source->records[source->at(1) - 1].deleted = true;
     source->records[source->at(2) - 1].deleted = true;
     source->goTop();
@@ -323,9 +329,9 @@ TEST_F(DataBrowseTest, ReadsOnlyTheRowsItShows) {
 }
 
 TEST_F(DataBrowseTest, ComputedColumnsAndRowColours) {
-    source = std::make_unique<FakeRowSource>(makeRecords(10));
+    newSource(makeRecords(10));
     browse = std::make_unique<DataBrowse>();
-    FakeRowSource* src = source.get();
+    FakeRowSource* src = source;
     browse->setColumns({BrowseColumn{QStringLiteral("Nome"), 200, Qt::AlignLeft, "NOME", {}, {}},
                         BrowseColumn{QStringLiteral("Tam"),
                                      60,
@@ -341,7 +347,7 @@ TEST_F(DataBrowseTest, ComputedColumnsAndRowColours) {
     });
     browse->resize(400, 300);
     browse->show();
-    browse->setSource(src);
+    browse->setSource(std::move(owned));
     EXPECT_EQ(browse->cellText(2, 1), QStringLiteral("10"));
     int blueRow = -1;
     for (int r = 1; r < browse->rowCount(); ++r) {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/test_http_server.h"
-#include "environment/globals.h"
 #include "forms/message_box.h"
+#include "globals/globals.h"
 #include "platform/http_get.h"
+#include "support/test_http_server.h"
 
 namespace {
 

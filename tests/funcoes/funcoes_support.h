@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <ostream>
 
-#include "environment/globals.h"
+#include "globals/globals.h"
 #include "store/work_area.h"
 #include "store/workspace.h"
 

@@ -1,7 +1,7 @@
 #include "funcoes/msgbox.h"
 
-#include "environment/globals.h"
 #include "forms/message_box.h"
+#include "globals/globals.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

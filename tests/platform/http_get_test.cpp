@@ -1,11 +1,16 @@
 #include "platform/http_get.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <ostream>
 
-#include "../support/test_http_server.h"
+#include "support/test_http_server.h"
 
 namespace platform {
 void PrintTo(HttpOutcome outcome, std::ostream* os) {

@@ -13,8 +13,8 @@
 #include "forms/data_browse.h"
 #include "forms/status_bar.h"
 #include "forms/tool_bar.h"
-#include "open_tables_fixture.h"
 #include "shell/animation_box.h"
+#include "support/open_tables.h"
 
 namespace {
 

@@ -12,11 +12,10 @@
 #include <QUuid>
 
 #include "environment/ambiente.h"
-#include "environment/globals.h"
 #include "forms/form_registry.h"
 #include "forms/message_box.h"
 #include "forms/release_all.h"
-#include "shell/korvine.h"
+#include "globals/globals.h"
 
 namespace {
 
@@ -172,43 +171,6 @@ TEST_F(MainWindowFrame, ReleaseHandlerWithoutATemporaryTableIsSilent) {
     forms::releaseAllWindows();
     EXPECT_TRUE(m_boxes.seen.empty());
     EXPECT_EQ(m_ended, std::vector<int>{0});
-}
-
-TEST(Startup, FirstStartShowsTheMaximisedMainWindowTitledWithTheDefaultCompany) {
-    QTemporaryDir dir;
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    environment::setInstanceKey(QStringLiteral("/test/korvine-") +
-                                QUuid::createUuid().toString(QUuid::WithoutBraces));
-    forms::ScriptedMessageBoxes boxes;
-    std::vector<int> ended;
-    forms::setEndProgramHook([&](int code) { ended.push_back(code); });
-
-    ASSERT_TRUE(shell::startUp());
-
-    QWidget* w = forms::findWindow(QStringLiteral("janelaagenda"));
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Korvine v8.1.1_2023 - EMPRESA PADRÃO"));
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(w->isMaximized());
-    EXPECT_TRUE(boxes.seen.empty());
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("CONFIGDX.INI"))));
-
-    // The message loop ends through the exit question.
-    boxes.answers = {forms::MsgResult::Yes};
-    QTimer::singleShot(0, [w] {
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-        QTest::keyClick(w, Qt::Key_Escape);
-        QCoreApplication::exit(0);  // the end hook returned: leave the loop of this test
-    });
-    QApplication::exec();
-    EXPECT_EQ(boxes.seen.size(), 1u);
-    EXPECT_EQ(ended, std::vector<int>{0});
-
-    QDir::setCurrent(previous);
-    forms::setEndProgramHook({});
-    environment::setInstanceKey(QString());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The pending-work notices below the contacts browse.
 #include <QLabel>
 
-#include "open_tables_fixture.h"
 #include "shell/notices.h"
+#include "support/open_tables.h"
 
 namespace {
 

@@ -2,19 +2,9 @@
 
 // A small HTTP server on 127.0.0.1 for tests: each connection is served on the server's thread by a
 // handler that writes whatever bytes it likes, pauses and closes.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,23 +14,10 @@
 
 namespace testsupport {
 
-inline std::uint16_t boundPort(int fd) {
-    sockaddr_in addr{};
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    return ntohs(addr.sin_port);
-}
-
+// The port a socket is bound to.
+std::uint16_t boundPort(int fd);
 // A socket bound to 127.0.0.1 on an ephemeral port.
-inline int boundLoopbackSocket() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(0x7F000001u);
-    addr.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    return fd;
-}
+int boundLoopbackSocket();
 
 class TestHttpServer;
 
@@ -49,16 +26,7 @@ class Connection {
     Connection(TestHttpServer& server, int fd, std::string request)
         : m_server(server), m_fd(fd), m_request(std::move(request)) {}
     const std::string& request() const { return m_request; }
-    bool send(std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t n = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (n <= 0) {
-                return false;
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-        return true;
-    }
+    bool send(std::string_view bytes);
     // Waits, but returns early (false) when the server is stopping.
     bool pause(std::chrono::milliseconds ms);
     // Holds the connection open without answering until the server stops.
@@ -74,98 +42,27 @@ class TestHttpServer {
   public:
     using Handler = std::function<void(Connection&)>;
 
-    explicit TestHttpServer(Handler handler) : m_handler(std::move(handler)) {
-        m_listen = boundLoopbackSocket();
-        listen(m_listen, 8);
-        m_port = boundPort(m_listen);
-        m_thread = std::thread([this] { run(); });
-    }
-    ~TestHttpServer() {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
-        close(m_listen);
-    }
+    explicit TestHttpServer(Handler handler);
+    ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
     std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
-    std::vector<std::string> requests() const {
-        const std::lock_guard lock(m_mutex);
-        return m_requests;
-    }
+    std::vector<std::string> requests() const;
 
     // Reply helpers.
-    static std::string withLength(std::string_view body, std::string_view status = "200 OK") {
-        return "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: text/plain; charset=utf-8\r\n" +
-               "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
-    }
-    static std::string chunked(const std::vector<std::string>& parts) {
-        std::string out = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
-        char size[32];
-        for (const auto& part : parts) {
-            std::snprintf(size, sizeof size, "%zx\r\n", part.size());
-            out += size + part + "\r\n";
-        }
-        return out + "0\r\n\r\n";
-    }
+    static std::string withLength(std::string_view body, std::string_view status = "200 OK");
+    static std::string chunked(const std::vector<std::string>& parts);
     // No length and no chunks: the body ends when the connection closes.
     static std::string closeDelimitedHead() { return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"; }
 
   private:
     friend class Connection;
 
-    bool waitUntilStopping(std::chrono::milliseconds ms) {
-        std::unique_lock lock(m_mutex);
-        return m_wake.wait_for(lock, ms, [this] { return m_stopping; });
-    }
-    bool stopping() {
-        const std::lock_guard lock(m_mutex);
-        return m_stopping;
-    }
-
-    void run() {
-        while (!stopping()) {
-            pollfd p{m_listen, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) {
-                continue;
-            }
-            const int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) {
-                continue;
-            }
-            const int one = 1;
-            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // small pieces go out at once
-            std::string request = readHead(fd);
-            {
-                const std::lock_guard lock(m_mutex);
-                m_requests.push_back(request);
-            }
-            Connection c(*this, fd, std::move(request));
-            m_handler(c);
-            close(fd);
-        }
-    }
-
-    std::string readHead(int fd) {
-        std::string head;
-        char buf[4096];
-        while (head.find("\r\n\r\n") == std::string::npos && !stopping()) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) {
-                continue;
-            }
-            const ssize_t n = recv(fd, buf, sizeof buf, 0);
-            if (n <= 0) {
-                break;
-            }
-            head.append(buf, static_cast<std::size_t>(n));
-        }
-        return head;
-    }
+    bool waitUntilStopping(std::chrono::milliseconds ms);
+    bool stopping();
+    void run();
+    std::string readHead(int fd);
 
     Handler m_handler;
     int m_listen = -1;
@@ -177,15 +74,11 @@ class TestHttpServer {
     std::vector<std::string> m_requests;
 };
 
-inline bool Connection::pause(std::chrono::milliseconds ms) {
-    return !m_server.waitUntilStopping(ms);
-}
-
 // A port on 127.0.0.1 where connections are refused: bound, never listening, for its lifetime.
 class RefusingPort {
   public:
-    RefusingPort() : m_fd(boundLoopbackSocket()), m_port(boundPort(m_fd)) {}
-    ~RefusingPort() { close(m_fd); }
+    RefusingPort();
+    ~RefusingPort();
     RefusingPort(const RefusingPort&) = delete;
     RefusingPort& operator=(const RefusingPort&) = delete;
     std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
@@ -198,20 +91,8 @@ class RefusingPort {
 // Sets KORVINE_CEP_HOST for its lifetime.
 class ScopedCepHost {
   public:
-    explicit ScopedCepHost(const std::string& host) {
-        if (const char* old = std::getenv("KORVINE_CEP_HOST")) {
-            m_had = true;
-            m_old = old;
-        }
-        setenv("KORVINE_CEP_HOST", host.c_str(), 1);
-    }
-    ~ScopedCepHost() {
-        if (m_had) {
-            setenv("KORVINE_CEP_HOST", m_old.c_str(), 1);
-        } else {
-            unsetenv("KORVINE_CEP_HOST");
-        }
-    }
+    explicit ScopedCepHost(const std::string& host);
+    ~ScopedCepHost();
     ScopedCepHost(const ScopedCepHost&) = delete;
     ScopedCepHost& operator=(const ScopedCepHost&) = delete;
 

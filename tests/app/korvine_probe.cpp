@@ -9,11 +9,13 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/korvine.h"
+
 #include "forms/form_registry.h"
+#include "forms/guarded.h"
 #include "forms/message_box.h"
 #include "platform/ini_file.h"
 #include "shell/application.h"
-#include "shell/korvine.h"
 
 namespace {
 
@@ -35,7 +37,8 @@ class PrintingBoxes : public forms::MessageBoxHandler {
 }  // namespace
 
 int main(int argc, char** argv) {
-    shell::Application app(argc, argv);
+    shell::Application application(argc, argv);
+    const forms::ScopedErrorHandler errors(&shell::fatalError);
     PrintingBoxes boxes;
     forms::setMessageBoxHandler(&boxes);
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
@@ -49,7 +52,7 @@ int main(int argc, char** argv) {
             std::printf("READY\t%s\n", window != nullptr ? oneLine(window->windowTitle()).constData() : "");
             std::fflush(stdout);
         });
-        return shell::runGuarded(&shell::MAIN);
+        return shell::runGuarded(&app::MAIN);
     }
     if (mode == QStringLiteral("fatal-event")) {
         QTimer::singleShot(0, [] { throw std::runtime_error("falha proposital <evento>"); });
@@ -57,7 +60,7 @@ int main(int argc, char** argv) {
     }
     if (mode == QStringLiteral("fatal-running")) {
         QTimer::singleShot(0, [] { throw std::runtime_error("falha proposital com tabelas abertas"); });
-        return shell::runGuarded(&shell::MAIN);
+        return shell::runGuarded(&app::MAIN);
     }
     if (mode == QStringLiteral("fatal-startup")) {
         return shell::runGuarded([] { throw std::runtime_error("falha proposital na partida"); });

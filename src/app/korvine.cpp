@@ -1,17 +1,18 @@
-#include "shell/korvine.h"
+#include "app/korvine.h"
 
 #include <QApplication>
 
-#include "contacts/main_window_actions.h"
+#include "app/main_window_actions.h"
 #include "environment/abre_arq.h"
 #include "environment/ambiente.h"
 #include "environment/cria_arq.h"
+#include "forms/guarded.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
 #include "shell/main_window_contents.h"
 #include "shell/notices.h"
 
-namespace shell {
+namespace app {
 
 bool startUp() {
     if (!environment::AMBIENTE()) {
@@ -21,12 +22,12 @@ bool startUp() {
     if (!environment::ABRE_ARQ()) {
         return false;
     }
-    contacts::plugMainWindowActions();
-    MainWindow* window = createMainWindow();
-    buildMainWindowContents(*window);
-    WN_BUSCARECADO();
-    WN_BUSCAAGENDA();
-    selectContactsBrowse(*window);
+    plugMainWindowActions();
+    shell::MainWindow* window = shell::createMainWindow();
+    shell::buildMainWindowContents(*window);
+    shell::WN_BUSCARECADO();
+    shell::WN_BUSCAAGENDA();
+    shell::selectContactsBrowse(*window);
     window->showMaximized();
     window->activateWindow();
     return true;
@@ -39,8 +40,9 @@ void MAIN() {
 }
 
 int runProgram(int argc, char** argv) {
-    Application app(argc, argv);
-    return runGuarded(&MAIN);
+    shell::Application application(argc, argv);
+    const forms::ScopedErrorHandler errors(&shell::fatalError);
+    return shell::runGuarded(&MAIN);
 }
 
-}  // namespace shell
+}  // namespace app

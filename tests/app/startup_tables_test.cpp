@@ -1,4 +1,4 @@
-// The start-up on real data folders, in a child process (tests/shell/korvine_probe.cpp): what the
+// The start-up on real data folders, in a child process (tests/app/korvine_probe.cpp): what the
 // user sees when the tables cannot be opened, and what is left behind.
 #include <gtest/gtest.h>
 #include <QDir>
@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "../support/tables_support.h"
 #include "store/workspace.h"
+#include "support/table_holder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The program's start-up and error handler in child processes (tests/shell/korvine_probe.cpp).
+// The program's start-up and error handler in child processes (tests/app/korvine_probe.cpp).
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <QDir>

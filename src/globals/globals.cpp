@@ -1,4 +1,4 @@
-#include "environment/globals.h"
+#include "globals/globals.h"
 
 namespace environment {
 

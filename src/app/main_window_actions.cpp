@@ -1,0 +1,20 @@
+#include "app/main_window_actions.h"
+
+#include "contacts/contact_delete.h"
+#include "contacts/contact_editor.h"
+#include "contacts/contact_view.h"
+#include "contacts/search.h"
+#include "shell/main_window_contents.h"
+
+namespace app {
+
+void plugMainWindowActions() {
+    shell::MainWindowActions& actions = shell::mainWindowActions();
+    actions.novoContato = [] { contacts::WN_EDITACONTATO(1); };
+    actions.alteraContato = [] { contacts::WN_EDITACONTATO(2); };
+    actions.consultaContato = [] { contacts::WN_CONSULTACONTATO(); };
+    actions.excluiContato = [] { contacts::WN_EXCLUITEL(); };
+    actions.pesquisaContato = [] { contacts::WN_PESQUISATEL(); };
+}
+
+}  // namespace app

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+namespace forms {
+
+// What becomes of an exception that leaves an action: the program's error handler (the error log,
+// the box, the end of the program). Installed by the program; the form library only calls it.
+using ErrorHandler = std::function<void(const QString& error)>;
+
+// The action wrapped so that no exception leaves it: a StoreError or any other is handed to the error
+// handler. Every action the form library registers (buttons, shortcuts, menu items, text-box and
+// browse actions, timers) runs through it, so none unwinds through the event dispatch.
+std::function<void()> guarded(std::function<void()> action);
+
+// Hands the exception to the error handler; without one it is written to the standard error and the
+// program ends with code 1 (endProgram).
+void reportError(std::exception_ptr error);
+
+// The text shown for an exception: its what(), or "Erro desconhecido".
+QString describeError(std::exception_ptr error);
+
+// Installs handler for its lifetime; the previous one comes back when it goes.
+class ScopedErrorHandler {
+  public:
+    explicit ScopedErrorHandler(ErrorHandler handler);
+    ~ScopedErrorHandler();
+    ScopedErrorHandler(const ScopedErrorHandler&) = delete;
+    ScopedErrorHandler& operator=(const ScopedErrorHandler&) = delete;
+
+  private:
+    ErrorHandler m_previous;
+};
+
+}  // namespace forms

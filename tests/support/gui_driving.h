@@ -1,0 +1,54 @@
+#pragma once
+
+// Driving windows as a person would in tests: waiting for a window, typing, hot keys.
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace testing_support {
+
+// A visible top-level window of that name, or nullptr.
+QWidget* openWindow(const QString& name);
+
+// Runs step on w; if the step leaves w open, fails the test and closes it after 10 s so that a
+// failing test cannot hang.
+void stepWithDeadline(QWidget* w, const std::function<void(QWidget*)>& step);
+
+// Runs step once a visible window of that name appears (checked every 10 ms). A window the step
+// leaves open is closed after 10 s so that a failing test cannot hang. Deleting the returned timer
+// calls the watch off.
+QPointer<QTimer> whenWindow(const QString& name, std::function<void(QWidget*)> step);
+
+template <class T = QWidget>
+T* child(QWidget* window, const char* name) {
+    T* c = window->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+// Types text key by key into w, as a person would.
+void type(QWidget* w, const QString& text);
+
+// Empties a box as a person would (select all, delete) and types text into it.
+void retype(QWidget* w, const QString& text);
+
+// True when the label draws its text as it stands, not as markup.
+bool drawnAsPlainText(QLabel* label);
+
+// Lets events run until pred holds or ms pass; gives pred's last value.
+bool waitFor(const std::function<bool()>& pred, int ms = 3000);
+
+// A window made active, so that its hot keys answer.
+void activate(QWidget* w);
+
+// Alt+letter on the window's focus widget, as the tool buttons' hot keys are pressed.
+void altKey(QWidget* window, char letter);
+
+// A key on the window's focus widget.
+void key(QWidget* window, Qt::Key k);
+
+}  // namespace testing_support
