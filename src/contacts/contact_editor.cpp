@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <utility>
 
 #include "contacts/cep_fill.h"
 #include "contacts/contact_fields.h"
@@ -194,8 +195,11 @@ int contactEditorMode() {
     return w ? w->mode() : 0;
 }
 
-void setPostalCodeAction(std::function<void()> action) {
-    postalCodeAction() = std::move(action);
+ScopedPostalCodeAction::ScopedPostalCodeAction(std::function<void()> action)
+    : m_previous(std::exchange(postalCodeAction(), std::move(action))) {}
+
+ScopedPostalCodeAction::~ScopedPostalCodeAction() {
+    postalCodeAction() = std::move(m_previous);
 }
 
 void releaseContactEditor() {

@@ -20,7 +20,16 @@ int contactEditorMode();
 // Releases the editor window (after a mode 2 save).
 void releaseContactEditor();
 
-// Replaces the "Busca Cep" button's action (WN_PESQUISACEP); an empty one restores it.
-void setPostalCodeAction(std::function<void()> action);
+// Test seam: action stands for the "Busca Cep" button's (WN_PESQUISACEP) for its lifetime.
+class ScopedPostalCodeAction {
+  public:
+    explicit ScopedPostalCodeAction(std::function<void()> action);
+    ~ScopedPostalCodeAction();
+    ScopedPostalCodeAction(const ScopedPostalCodeAction&) = delete;
+    ScopedPostalCodeAction& operator=(const ScopedPostalCodeAction&) = delete;
+
+  private:
+    std::function<void()> m_previous;
+};
 
 }  // namespace contacts

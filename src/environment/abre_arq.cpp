@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 #include "environment/ambiente.h"
 #include "environment/data_files.h"
@@ -78,8 +79,11 @@ bool openRest();
 
 }  // namespace
 
-void setTemporaryNameSource(std::function<QString()> source) {
-    nameSource() = std::move(source);
+ScopedTemporaryNames::ScopedTemporaryNames(std::function<QString()> source)
+    : m_previous(std::exchange(nameSource(), std::move(source))) {}
+
+ScopedTemporaryNames::~ScopedTemporaryNames() {
+    nameSource() = std::move(m_previous);
 }
 
 void dropTemporaryTable() {

@@ -14,7 +14,17 @@ bool FECHA_ARQ();
 // Closes "auxilia" and erases the file named by W_ARQUIV1, which is then emptied.
 void dropTemporaryTable();
 
-// Test seam: where the temporary table's names come from (UN_GERAUX("ag") when empty).
-void setTemporaryNameSource(std::function<QString()> source);
+// Test seam: where the temporary table's names come from (UN_GERAUX("ag") by default), for its
+// lifetime.
+class ScopedTemporaryNames {
+  public:
+    explicit ScopedTemporaryNames(std::function<QString()> source);
+    ~ScopedTemporaryNames();
+    ScopedTemporaryNames(const ScopedTemporaryNames&) = delete;
+    ScopedTemporaryNames& operator=(const ScopedTemporaryNames&) = delete;
+
+  private:
+    std::function<QString()> m_previous;
+};
 
 }  // namespace environment

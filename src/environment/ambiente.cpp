@@ -76,8 +76,12 @@ void usePortugueseTexts() {
     }
 }
 
-void setInstanceKey(const QString& key) {
+ScopedInstanceKey::ScopedInstanceKey(const QString& key) : m_previous(g_instanceKey) {
     g_instanceKey = key;
+}
+
+ScopedInstanceKey::~ScopedInstanceKey() {
+    g_instanceKey = m_previous;
 }
 
 QString settingsPath() {

@@ -39,7 +39,17 @@ void usePortugueseTexts();
 // em execução" titled "Pare", and the process ends (exit code 0). True when this copy may go on.
 bool refuseSecondCopy();
 
-// Test seam: the key of the single-copy lock (by default the executable's full path).
-void setInstanceKey(const QString& key);
+// Test seam: key stands for the single-copy lock's (by default the executable's full path) for its
+// lifetime.
+class ScopedInstanceKey {
+  public:
+    explicit ScopedInstanceKey(const QString& key);
+    ~ScopedInstanceKey();
+    ScopedInstanceKey(const ScopedInstanceKey&) = delete;
+    ScopedInstanceKey& operator=(const ScopedInstanceKey&) = delete;
+
+  private:
+    QString m_previous;
+};
 
 }  // namespace environment

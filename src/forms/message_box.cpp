@@ -138,8 +138,12 @@ MsgResult showMessage(const MessageRequest& request) {
     return result;
 }
 
-void setMessageBoxHandler(MessageBoxHandler* handler) {
-    g_handler = handler;
+ScopedMessageBoxHandler::ScopedMessageBoxHandler(MessageBoxHandler& handler) : m_previous(g_handler) {
+    g_handler = &handler;
+}
+
+ScopedMessageBoxHandler::~ScopedMessageBoxHandler() {
+    g_handler = m_previous;
 }
 
 MessageBoxHandler* messageBoxHandler() {

@@ -27,14 +27,25 @@ MsgResult showMessage(const MessageRequest& request);
 // The answer a box gives when Enter is pressed at once: its default button.
 MsgResult defaultAnswer(const MessageRequest& request);
 
-// Test seam: while a handler is set, boxes are not shown; the handler answers them.
+// Test seam: while a handler is installed, boxes are not shown; the handler answers them.
 class MessageBoxHandler {
   public:
     virtual ~MessageBoxHandler() = default;
     virtual MsgResult answer(const MessageRequest& request) = 0;
 };
-void setMessageBoxHandler(MessageBoxHandler* handler);  // nullptr: real boxes again
-MessageBoxHandler* messageBoxHandler();
+MessageBoxHandler* messageBoxHandler();  // nullptr: real boxes
+
+// Installs handler for its lifetime; the previous one comes back when it goes.
+class ScopedMessageBoxHandler {
+  public:
+    explicit ScopedMessageBoxHandler(MessageBoxHandler& handler);
+    ~ScopedMessageBoxHandler();
+    ScopedMessageBoxHandler(const ScopedMessageBoxHandler&) = delete;
+    ScopedMessageBoxHandler& operator=(const ScopedMessageBoxHandler&) = delete;
+
+  private:
+    MessageBoxHandler* m_previous;
+};
 
 // Records every box and answers from a script (the box's default button when the script is empty).
 // Installs itself for its lifetime.

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "forms/form_registry.h"
@@ -18,8 +19,12 @@ bool g_releasing = false;
 
 }  // namespace
 
-void setEndProgramHook(EndProgramHook hook) {
-    g_endHook = std::move(hook);
+ScopedEndProgramHook::ScopedEndProgramHook(EndProgramHook hook) : m_previous(std::exchange(g_endHook, std::move(hook))) {
+    g_releasing = false;
+}
+
+ScopedEndProgramHook::~ScopedEndProgramHook() {
+    g_endHook = std::move(m_previous);
     g_releasing = false;
 }
 

@@ -13,8 +13,18 @@ bool releasingAllWindows();  // true from the start of releaseAllWindows()
 // Ends the process at once with code (output flushed, nothing else run).
 void endProgram(int code);
 
-// Test seam: while set, endProgram() calls the hook and returns instead of ending the process.
+// Test seam: while a ScopedEndProgramHook is alive, endProgram() calls its hook and returns instead
+// of ending the process, and the release of all windows may run again.
 using EndProgramHook = std::function<void(int code)>;
-void setEndProgramHook(EndProgramHook hook);
+class ScopedEndProgramHook {
+  public:
+    explicit ScopedEndProgramHook(EndProgramHook hook);
+    ~ScopedEndProgramHook();
+    ScopedEndProgramHook(const ScopedEndProgramHook&) = delete;
+    ScopedEndProgramHook& operator=(const ScopedEndProgramHook&) = delete;
+
+  private:
+    EndProgramHook m_previous;
+};
 
 }  // namespace forms

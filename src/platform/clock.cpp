@@ -15,8 +15,12 @@ const Clock& clock() {
     return g_clock != nullptr ? *g_clock : system;
 }
 
-void setClock(const Clock* c) {
-    g_clock = c;
+ScopedClock::ScopedClock(const Clock& c) : m_previous(g_clock) {
+    g_clock = &c;
+}
+
+ScopedClock::~ScopedClock() {
+    g_clock = m_previous;
 }
 
 ManualClock::ManualClock(const QDateTime& start) : m_now(start), m_previous(g_clock) {

@@ -18,9 +18,20 @@ class SystemClock : public Clock {
     QDateTime now() const override;
 };
 
-// The clock in use: the system clock unless one has been set.
+// The clock in use: the system clock unless a ScopedClock (or a ManualClock) is alive.
 const Clock& clock();
-void setClock(const Clock* clock);  // nullptr: the system clock again
+
+// Puts clock in use for its lifetime; the previous one comes back when it goes.
+class ScopedClock {
+  public:
+    explicit ScopedClock(const Clock& clock);
+    ~ScopedClock();
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+
+  private:
+    const Clock* m_previous;
+};
 
 // Test double: a settable local time that may move on by a step at every reading of now().
 // Installs itself for its lifetime.

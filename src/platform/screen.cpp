@@ -6,8 +6,12 @@ namespace {
 std::optional<ScreenSize> g_override;
 }
 
-void setScreenSizeOverride(std::optional<ScreenSize> size) {
+ScopedScreenSize::ScopedScreenSize(ScreenSize size) : m_previous(g_override) {
     g_override = size;
+}
+
+ScopedScreenSize::~ScopedScreenSize() {
+    g_override = m_previous;
 }
 
 std::optional<ScreenSize> screenSizeOverride() {

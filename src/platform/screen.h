@@ -9,9 +9,20 @@ struct ScreenSize {
     int height = 0;
 };
 
-// Test seam: a fixed size used in place of the primary screen's (the GUI layer measures the screen
-// itself; this layer has no access to it).
-void setScreenSizeOverride(std::optional<ScreenSize> size);
+// A fixed size used in place of the primary screen's while a ScopedScreenSize is alive (the GUI layer
+// measures the screen itself; this layer has no access to it).
 std::optional<ScreenSize> screenSizeOverride();
+
+// Test seam: size stands for the primary screen's for its lifetime.
+class ScopedScreenSize {
+  public:
+    explicit ScopedScreenSize(ScreenSize size);
+    ~ScopedScreenSize();
+    ScopedScreenSize(const ScopedScreenSize&) = delete;
+    ScopedScreenSize& operator=(const ScopedScreenSize&) = delete;
+
+  private:
+    std::optional<ScreenSize> m_previous;
+};
 
 }  // namespace platform

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     shell::Application application(argc, argv);
     const forms::ScopedErrorHandler errors(&shell::fatalError);
     PrintingBoxes boxes;
-    forms::setMessageBoxHandler(&boxes);
+    const forms::ScopedMessageBoxHandler answering(boxes);
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     std::optional<platform::ScopedIniWriteRefusal> readOnlyMount;
     if (mode == QStringLiteral("program-read-only-settings")) {

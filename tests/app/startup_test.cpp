@@ -21,11 +21,11 @@ TEST(Startup, FirstStartShowsTheMaximisedMainWindowTitledWithTheDefaultCompany) 
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    environment::setInstanceKey(QStringLiteral("/test/korvine-") +
-                                QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const environment::ScopedInstanceKey key(QStringLiteral("/test/korvine-") +
+                                             QUuid::createUuid().toString(QUuid::WithoutBraces));
     forms::ScriptedMessageBoxes boxes;
     std::vector<int> ended;
-    forms::setEndProgramHook([&](int code) { ended.push_back(code); });
+    const forms::ScopedEndProgramHook endHook([&](int code) { ended.push_back(code); });
 
     ASSERT_TRUE(app::startUp());
 
@@ -49,8 +49,6 @@ TEST(Startup, FirstStartShowsTheMaximisedMainWindowTitledWithTheDefaultCompany) 
     EXPECT_EQ(ended, std::vector<int>{0});
 
     QDir::setCurrent(previous);
-    forms::setEndProgramHook({});
-    environment::setInstanceKey(QString());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

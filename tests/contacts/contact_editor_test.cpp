@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, EditCancelTest,
 TEST_F(EditorTest, EnterMovesOnAndThePostalCodeButtonRunsOnlyWhenPressed) {
     showMainWindow();
     int lookups = 0;
-    contacts::setPostalCodeAction([&] { ++lookups; });
+    const contacts::ScopedPostalCodeAction postalCode([&] { ++lookups; });
     forms::ScriptedMessageBoxes boxes;
     whenWindow(QStringLiteral("janelaedcontato"), [&](QWidget* w) {
         // Creation order: the button first, then the boxes in the order of the form.
@@ -317,7 +317,6 @@ TEST_F(EditorTest, EnterMovesOnAndThePostalCodeButtonRunsOnlyWhenPressed) {
         key(w, Qt::Key_Escape);
     });
     contacts::WN_EDITACONTATO(1);
-    contacts::setPostalCodeAction({});
     EXPECT_TRUE(boxes.seen.empty());
     EXPECT_EQ(recordCount(), 0u);
 }

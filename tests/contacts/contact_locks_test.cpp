@@ -87,9 +87,10 @@ TEST_F(LocksTest, OurWindowsKeepTheOtherWorkstationOutUntilTheyClose) {
     } probe;
     probe.table = m_table;
     probe.recno = ana;
-    forms::setMessageBoxHandler(&probe);
-    contacts::WN_EXCLUITEL();
-    forms::setMessageBoxHandler(&boxes);
+    {
+        const forms::ScopedMessageBoxHandler asking(probe);
+        contacts::WN_EXCLUITEL();
+    }
     EXPECT_FALSE(probe.lockedElsewhere);
     EXPECT_TRUE(OtherWorkstation(m_table, ana).locked());
     EXPECT_TRUE(boxes.seen.empty());

@@ -30,15 +30,9 @@ class Ambiente : public ::testing::Test {
         m_previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
         m_folder = QDir::currentPath();
-        setInstanceKey(QStringLiteral("/test/korvine-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-        platform::setScreenSizeOverride(platform::ScreenSize{1366, 768});
-        forms::setEndProgramHook([this](int code) { m_ended.push_back(code); });
     }
     void TearDown() override {
         QDir::setCurrent(m_previous);
-        platform::setScreenSizeOverride(std::nullopt);
-        forms::setEndProgramHook({});
-        setInstanceKey(QString());
     }
     QByteArray settings() const {
         QFile f(m_folder + QStringLiteral("/CONFIGDX.INI"));
@@ -56,6 +50,9 @@ class Ambiente : public ::testing::Test {
     QString m_folder;
     std::vector<int> m_ended;
     forms::ScriptedMessageBoxes m_boxes;
+    ScopedInstanceKey m_key{QStringLiteral("/test/korvine-") + QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    platform::ScopedScreenSize m_screen{platform::ScreenSize{1366, 768}};
+    forms::ScopedEndProgramHook m_endHook{[this](int code) { m_ended.push_back(code); }};
 };
 
 TEST_F(Ambiente, FirstStartInAnEmptyFolderWritesTheDefaults) {
@@ -197,7 +194,7 @@ TEST_F(Ambiente, ASecondCopyIsStoppedBeforeAnythingIsTouched) {
     const QString key = QStringLiteral("/test/korvine-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     platform::InstanceLock other(key);  // another copy of the same executable
     ASSERT_TRUE(other.held());
-    setInstanceKey(key);
+    const ScopedInstanceKey sameKey(key);
     C_EMPRESA = QStringLiteral("kept");
 
     EXPECT_FALSE(AMBIENTE());

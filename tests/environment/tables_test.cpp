@@ -1,5 +1,6 @@
 // Creating and opening the tables at start-up.
 #include <gtest/gtest.h>
+#include <optional>
 #include <signal.h>
 #include <QDir>
 #include <QFile>
@@ -375,7 +376,7 @@ TEST_F(TablesTest, TemporaryNameTakenMeanwhileGivesTheNextOne) {
     QDir().mkpath(folder);
     const QString taken = folder + "/ag16122026143005001.TMP";
     int calls = 0;
-    environment::setTemporaryNameSource([&] {
+    std::optional<environment::ScopedTemporaryNames> names(std::in_place, [&] {
         ++calls;
         if (calls == 1) {
             QFile f(taken);
@@ -386,7 +387,7 @@ TEST_F(TablesTest, TemporaryNameTakenMeanwhileGivesTheNextOne) {
         return folder + "/ag16122026143005002.TMP";
     });
     const bool opened = environment::ABRE_ARQ();
-    environment::setTemporaryNameSource({});
+    names.reset();
     ASSERT_TRUE(opened);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(environment::W_ARQUIV1, folder + "/ag16122026143005002.TMP");

@@ -118,6 +118,36 @@ TEST_F(BrowseOverTable, RefreshShowsAnotherWorkstationsChangeAndDeletion) {
     EXPECT_EQ(area->recNo(), 1u);
 }
 
+TEST_F(BrowseOverTable, TablesClosedAndOpenedAgainUnderTheBrowseArePagedAndRefreshed) {
+    browse->setValue(4);  // CARLOS
+    workspace.closeAll();
+    elsewhere(5, [](WorkArea& a) { a.putC("NOME", "ALICE"); });  // BEATRIZ, while nothing is open here
+    area = workspace.use("agenda", table, store::OpenMode::Shared);
+    ASSERT_NE(area, nullptr);
+    area->setIndex({index});
+    area->goTo(4);
+
+    browse->refresh();
+    EXPECT_EQ(names(), (QStringList{"ALICE", "ANA", "CARLOS", "PAULO", "ZECA", QStringLiteral("ÉRICA")}));
+    EXPECT_EQ(browse->value(), 4u);
+    QTest::keyClick(browse.get(), Qt::Key_End);
+    EXPECT_EQ(browse->value(), 3u);  // ÉRICA
+    EXPECT_EQ(area->recNo(), 3u);
+    QTest::keyClick(browse.get(), Qt::Key_PageUp);
+    QTest::keyClick(browse.get(), Qt::Key_Home);
+    EXPECT_EQ(browse->value(), 5u);  // ALICE
+}
+
+TEST_F(BrowseOverTable, ATableClosedUnderTheBrowseIsAStoreErrorNamingItsAlias) {
+    workspace.closeAll();
+    try {
+        browse->refresh();
+        FAIL() << "no error";
+    } catch (const store::StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("agenda"), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(BrowseOverTable, RefreshShowsARenameAtItsNewPlace) {
     elsewhere(6, [](WorkArea& a) { a.putC("NOME", "AARAO"); });  // ZECA
     browse->refresh();

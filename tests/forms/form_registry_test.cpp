@@ -44,7 +44,7 @@ TEST(FormRegistry, WindowsAndControlsAreFoundByNameWithoutRegardToCase) {
 
 TEST(ReleaseAllWindows, RunsEveryHandlerWithTheMainWindowLastAndEndsWithCodeZero) {
     std::vector<int> ended;
-    forms::setEndProgramHook([&](int code) { ended.push_back(code); });
+    const forms::ScopedEndProgramHook endHook([&](int code) { ended.push_back(code); });
     std::vector<QString> order;
 
     QWidget* main = window("janelaagenda");
@@ -89,7 +89,6 @@ TEST(ReleaseAllWindows, RunsEveryHandlerWithTheMainWindowLastAndEndsWithCodeZero
     for (const auto& g : guards) {
         EXPECT_TRUE(g.isNull());
     }
-    forms::setEndProgramHook({});
 }
 
 }  // namespace

@@ -24,7 +24,6 @@ const QString kQuestion = QStringLiteral("Confirma a saída do sistema?\r\n(Faç
 class MainWindowFrame : public ::testing::Test {
   protected:
     void SetUp() override {
-        forms::setEndProgramHook([this](int code) { m_ended.push_back(code); });
         environment::C_ABREVPROG = QStringLiteral("Agenda");
         environment::C_EMPRESA = QStringLiteral("ACME");
         environment::LJANELA = 800;
@@ -33,7 +32,6 @@ class MainWindowFrame : public ::testing::Test {
     }
     void TearDown() override {
         delete m_window.data();
-        forms::setEndProgramHook({});
     }
     shell::MainWindow* open() {
         m_window = shell::createMainWindow();
@@ -45,6 +43,7 @@ class MainWindowFrame : public ::testing::Test {
 
     forms::ScriptedMessageBoxes m_boxes;
     std::vector<int> m_ended;
+    forms::ScopedEndProgramHook m_endHook{[this](int code) { m_ended.push_back(code); }};
     QPointer<shell::MainWindow> m_window;
 };
 

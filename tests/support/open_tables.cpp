@@ -21,7 +21,6 @@ void OpenTables::SetUp() {
     QDir().mkpath(m_root.filePath("tmp"));
     m_oldTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(m_root.filePath("tmp")));
-    forms::setEndProgramHook([this](int code) { m_ended.push_back(code); });
     environment::C_ABREVPROG = QStringLiteral("Agenda");
     environment::C_EMPRESA = QStringLiteral("ACME");
     environment::C_GERAL = m_start;
@@ -41,7 +40,6 @@ void OpenTables::TearDown() {
         QFile::remove(environment::W_ARQUIV1);
         environment::W_ARQUIV1.clear();
     }
-    forms::setEndProgramHook({});
     if (m_oldTmp.isNull()) {
         qunsetenv("TMPDIR");
     } else {

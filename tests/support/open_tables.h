@@ -49,6 +49,7 @@ class OpenTables : public ::testing::Test {
     QString m_start;
     QByteArray m_oldTmp;
     std::vector<int> m_ended;
+    forms::ScopedEndProgramHook m_endHook{[this](int code) { m_ended.push_back(code); }};
     forms::ScriptedMessageBoxes m_boxes;
     platform::ManualClock m_clock{QDateTime(QDate(2026, 12, 16), QTime(14, 30, 5))};
     QPointer<shell::MainWindow> m_window;
