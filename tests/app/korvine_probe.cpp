@@ -1,7 +1,8 @@
 // Test helper: the program's start-up ("program") or its error handler ("fatal-event",
-// "fatal-startup", "fatal-running") in a child process; "program-read-only-settings" starts as "program"
-// with a settings file that refuses every write, as on a read-only mount. Message boxes are not shown: each
-// is printed on standard output as "BOX<tab>title<tab>text" and answered with its default button. "program"
+// "fatal-action", "fatal-startup", "fatal-running") in a child process; "program-read-only-settings"
+// starts as "program" with a settings file that refuses every write, as on a read-only mount. Message
+// boxes are not shown: each is printed on standard output as "BOX<tab>title<tab>text" and answered with
+// its default button. "program"
 // prints "READY<tab>title of the main window" once the message loop runs.
 #include <QTimer>
 #include <cerrno>
@@ -11,11 +12,13 @@
 
 #include "app/korvine.h"
 
+#include "forms/actions.h"
 #include "forms/form_registry.h"
 #include "forms/guarded.h"
 #include "forms/message_box.h"
 #include "platform/ini_file.h"
 #include "shell/application.h"
+#include "store/types.h"
 
 namespace {
 
@@ -62,11 +65,17 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, [] { throw std::runtime_error("falha proposital com tabelas abertas"); });
         return shell::runGuarded(&app::MAIN);
     }
+    if (mode == QStringLiteral("fatal-action")) {
+        // An action registered through the form library: the error handler, never the dispatch.
+        forms::runLater(0, &application,
+                        [] { throw store::StoreError("agenda.DBF", "falha proposital <ação>"); });
+        return shell::runGuarded([] { QApplication::exec(); });
+    }
     if (mode == QStringLiteral("fatal-startup")) {
         return shell::runGuarded([] { throw std::runtime_error("falha proposital na partida"); });
     }
-    std::fprintf(
-        stderr,
-        "usage: korvine_probe program|program-read-only-settings|fatal-event|fatal-startup|fatal-running\n");
+    std::fprintf(stderr,
+                 "usage: korvine_probe program|program-read-only-settings|fatal-event|fatal-action|"
+                 "fatal-startup|fatal-running\n");
     return 2;
 }

@@ -148,6 +148,7 @@ TEST(ErrorHandler, AnUnhandledErrorIsLoggedShownAndEndsTheProgram) {
         const char* html;
     } cases[] = {
         {"fatal-event", "falha proposital <evento>", "falha proposital &lt;evento&gt;"},
+        {"fatal-action", "agenda.DBF: falha proposital <ação>", "agenda.DBF: falha proposital &lt;ação&gt;"},
         {"fatal-startup", "falha proposital na partida", "falha proposital na partida"},
     };
     for (const Case& c : cases) {
