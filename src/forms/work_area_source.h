@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "forms/data_browse.h"
@@ -9,8 +10,9 @@
 namespace forms {
 
 // The work area open under an alias as the rows of a data browse, in its active order. The work area
-// is looked up by its alias on every call and never held, so the tables may be closed and opened
-// again under a browse; while the alias is not open a call throws StoreError.
+// is looked up by its alias on every call (the last one found is kept only while the workspace has
+// opened and closed nothing since), so the tables may be closed and opened again under a browse;
+// while the alias is not open a call throws StoreError.
 class WorkAreaSource : public RowSource {
   public:
     explicit WorkAreaSource(std::string alias, const store::Workspace& workspace = store::workspace())
@@ -32,12 +34,20 @@ class WorkAreaSource : public RowSource {
     void goRelative(double position) override { area().goRelative(position); }
 
     // The work area open under the alias now.
-    store::WorkArea& area() const { return m_workspace.get(m_alias); }
+    store::WorkArea& area() const {
+        if (m_found == nullptr || m_generation != m_workspace.generation()) {
+            m_found = &m_workspace.get(m_alias);
+            m_generation = m_workspace.generation();
+        }
+        return *m_found;
+    }
     const std::string& alias() const { return m_alias; }
 
   private:
     std::string m_alias;
     const store::Workspace& m_workspace;
+    mutable store::WorkArea* m_found = nullptr;
+    mutable std::uint64_t m_generation = 0;
 };
 
 }  // namespace forms

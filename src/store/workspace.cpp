@@ -17,6 +17,7 @@ std::string keyOf(const std::string& alias) {
 
 WorkArea* Workspace::use(const std::string& alias, const std::string& path, OpenMode mode) {
     close(alias);
+    ++m_generation;
     auto area = std::make_unique<WorkArea>();
     if (!area->open(path, mode, alias))
         return nullptr;
@@ -41,12 +42,14 @@ void Workspace::close(const std::string& alias) {
     const auto it = m_areas.find(keyOf(alias));
     if (it == m_areas.end())
         return;
+    ++m_generation;
     std::unique_ptr<WorkArea> area = std::move(it->second);
     m_areas.erase(it);
     area->close();
 }
 
 void Workspace::closeAll() {
+    ++m_generation;
     auto areas = std::move(m_areas);
     m_areas.clear();
     std::string firstError;

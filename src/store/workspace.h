@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,8 +20,13 @@ class Workspace {
     void close(const std::string& alias);
     void closeAll();
 
+    // Changes whenever a work area is opened or closed through the workspace: a WorkArea* found
+    // under the same generation is still the one open under its alias.
+    std::uint64_t generation() const { return m_generation; }
+
   private:
     std::map<std::string, std::unique_ptr<WorkArea>> m_areas;
+    std::uint64_t m_generation = 0;
 };
 
 // The program-wide workspace.
