@@ -15,6 +15,7 @@
 #include "forms/data_browse.h"
 #include "forms/message_box.h"
 #include "forms/release_all.h"
+#include "forms/session.h"
 #include "forms/text_box.h"
 #include "globals/globals.h"
 #include "platform/date_rules.h"
@@ -26,7 +27,6 @@ namespace environment {
 
 namespace {
 
-QString g_instanceKey;
 QString g_helpFile;
 
 void information(const QString& title, const QString& text, forms::MsgIcon icon) {
@@ -58,32 +58,6 @@ void registerHelpFile() {
 
 }  // namespace
 
-void usePortugueseTexts() {
-    static bool loaded = false;
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    if (loaded || QCoreApplication::instance() == nullptr) {
-        return;
-    }
-    loaded = true;
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    for (const char* name : {"qtbase_pt_BR", "qt_pt_BR"}) {
-        auto* translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(QString::fromLatin1(name), folder)) {
-            QCoreApplication::installTranslator(translator);
-        } else {
-            delete translator;
-        }
-    }
-}
-
-ScopedInstanceKey::ScopedInstanceKey(const QString& key) : m_previous(g_instanceKey) {
-    g_instanceKey = key;
-}
-
-ScopedInstanceKey::~ScopedInstanceKey() {
-    g_instanceKey = m_previous;
-}
-
 QString settingsPath() {
     const QString path = platform::joinPath(C_GERAL, SETTINGS_FILE);
     const QString existing = platform::findExisting(path);
@@ -100,18 +74,6 @@ bool openSettings(platform::IniFile& ini) {
     return false;
 }
 
-platform::ScreenSize primaryScreenSize() {
-    if (const auto fixed = platform::screenSizeOverride()) {
-        return *fixed;
-    }
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return {};
-    }
-    const QRect geometry = screen->geometry();
-    return {geometry.width(), geometry.height()};
-}
-
 QString helpFile() {
     return g_helpFile;
 }
@@ -123,16 +85,6 @@ bool showHelp() {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(g_helpFile));
 }
 
-bool refuseSecondCopy() {
-    const QString key = g_instanceKey.isEmpty() ? platform::executablePath() : g_instanceKey;
-    if (platform::claimSingleInstance(key)) {
-        return true;
-    }
-    information(QStringLiteral("Pare"), QStringLiteral("Programa já está em execução"), forms::MsgIcon::Stop);
-    forms::endProgram(0);
-    return false;
-}
-
 bool AMBIENTE() {
     // 1-2. Program-wide title and lists.
     C_ABREVPROG = QStringLiteral("Agenda");
@@ -141,11 +93,11 @@ bool AMBIENTE() {
     VETORCEP.clear();
 
     // 3-4. Portuguese texts (Qt's own dialogs) and the default font.
-    usePortugueseTexts();
+    forms::usePortugueseTexts();
     QApplication::setFont(QFont(QStringLiteral("Arial"), 10));
 
     // 5. One copy per executable and user.
-    if (!refuseSecondCopy()) {
+    if (!forms::refuseSecondCopy()) {
         return false;
     }
 
@@ -165,7 +117,7 @@ bool AMBIENTE() {
     W_ARQUIV1.clear();
 
     // 9. Screen.
-    const platform::ScreenSize screen = primaryScreenSize();
+    const platform::ScreenSize screen = forms::primaryScreenSize();
     LJANELA = screen.width;
     AJANELA = screen.height - 20;
 

@@ -25,31 +25,8 @@ QString settingsPath();
 // "Error opening a file INI. DOS ERROR: " + the system's error number and gives false.
 bool openSettings(platform::IniFile& ini);
 
-// The primary screen's size (or the size a test has fixed, platform::setScreenSizeOverride).
-platform::ScreenSize primaryScreenSize();
-
 // The registered help file (empty when there is none) and its display by the desktop's handler.
 QString helpFile();
 bool showHelp();
-
-// Portuguese texts for Qt's own dialogs and the Brazilian locale.
-void usePortugueseTexts();
-
-// One copy per executable and user: when another copy holds the lock, the stop box "Programa já está
-// em execução" titled "Pare", and the process ends (exit code 0). True when this copy may go on.
-bool refuseSecondCopy();
-
-// Test seam: key stands for the single-copy lock's (by default the executable's full path) for its
-// lifetime.
-class ScopedInstanceKey {
-  public:
-    explicit ScopedInstanceKey(const QString& key);
-    ~ScopedInstanceKey();
-    ScopedInstanceKey(const ScopedInstanceKey&) = delete;
-    ScopedInstanceKey& operator=(const ScopedInstanceKey&) = delete;
-
-  private:
-    QString m_previous;
-};
 
 }  // namespace environment

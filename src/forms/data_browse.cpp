@@ -111,7 +111,8 @@ DataBrowse::DataBrowse(QWidget* parent) : QAbstractScrollArea(parent), m_header(
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     setViewportMargins(0, m_header->preferredHeight(), 0, 0);
-    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &DataBrowse::onScrollAction);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this](int action) { guarded([this, action] { onScrollAction(action); })(); });
 }
 
 DataBrowse::~DataBrowse() = default;
@@ -141,6 +142,18 @@ void DataBrowse::setSource(std::unique_ptr<RowSource> source) {
     }
     Operation op(this);
     setValueInternal(m_source->recNo());
+}
+
+bool DataBrowse::event(QEvent* event) {
+    bool handled = false;
+    guarded([&] { handled = QAbstractScrollArea::event(event); })();
+    return handled;
+}
+
+bool DataBrowse::viewportEvent(QEvent* event) {
+    bool handled = false;
+    guarded([&] { handled = QAbstractScrollArea::viewportEvent(event); })();
+    return handled;
 }
 
 void DataBrowse::setDoubleClickAction(std::function<void()> action) {

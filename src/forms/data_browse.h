@@ -96,6 +96,9 @@ class DataBrowse : public QAbstractScrollArea {
     void valueChanged(store::RecNo recno);
 
   protected:
+    // Every event reads the source; a StoreError it throws goes to the error handler (guarded).
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -6,13 +6,13 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "environment/ambiente.h"
-#include "globals/globals.h"
 #include "forms/data_browse.h"
 #include "forms/message_box.h"
+#include "forms/session.h"
 #include "forms/text_box.h"
 #include "funcoes/globais.h"
 #include "funcoes/msgbox.h"
+#include "globals/globals.h"
 #include "platform/clock.h"
 #include "platform/date_rules.h"
 #include "platform/dos_error.h"
@@ -72,7 +72,7 @@ bool SETAGERAL() {
 
     // 2-5. The store has one driver (DBF with NTX); Portuguese texts. The program's error handler
     // never shows more than the error's own line.
-    environment::usePortugueseTexts();
+    forms::usePortugueseTexts();
 
     // 6. Default font.
     QApplication::setFont(QFont(QStringLiteral("Times New Roman"), 10));
@@ -83,7 +83,7 @@ bool SETAGERAL() {
     store::setDeletedHidden(true);
 
     // 8. One copy per executable and user.
-    if (!environment::refuseSecondCopy()) {
+    if (!forms::refuseSecondCopy()) {
         return false;
     }
 
@@ -95,7 +95,7 @@ bool SETAGERAL() {
     store::setLockLayout(2);
 
     // 12. A screen narrower than 1024 pixels gets a warning.
-    if (environment::primaryScreenSize().width < 1024) {
+    if (forms::primaryScreenSize().width < 1024) {
         ERRO(QStringLiteral(
             "A Configuração de Vídeo do Computador está abaixo da configuração ideal que é de 1024 por 768. "
             "O "

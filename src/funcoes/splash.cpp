@@ -8,9 +8,9 @@
 #include <QPointer>
 #include <QThread>
 
-#include "environment/ambiente.h"
-#include "globals/globals.h"
 #include "forms/form_registry.h"
+#include "forms/session.h"
+#include "globals/globals.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 
@@ -89,7 +89,7 @@ QWidget* buildSplash() {
         ->setText(QStringLiteral("Indexando!"));
 
     window->move(0, 0);
-    const platform::ScreenSize screen = environment::primaryScreenSize();
+    const platform::ScreenSize screen = forms::primaryScreenSize();
     window->move((screen.width - w) / 2, (screen.height - h) / 2);
     return window;
 }

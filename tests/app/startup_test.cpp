@@ -14,6 +14,7 @@
 #include "forms/form_registry.h"
 #include "forms/message_box.h"
 #include "forms/release_all.h"
+#include "forms/session.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ TEST(Startup, FirstStartShowsTheMaximisedMainWindowTitledWithTheDefaultCompany) 
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    const environment::ScopedInstanceKey key(QStringLiteral("/test/korvine-") +
-                                             QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const forms::ScopedInstanceKey key(QStringLiteral("/test/korvine-") +
+                                       QUuid::createUuid().toString(QUuid::WithoutBraces));
     forms::ScriptedMessageBoxes boxes;
     std::vector<int> ended;
     const forms::ScopedEndProgramHook endHook([&](int code) { ended.push_back(code); });

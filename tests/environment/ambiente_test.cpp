@@ -13,6 +13,7 @@
 #include "forms/data_browse.h"
 #include "forms/message_box.h"
 #include "forms/release_all.h"
+#include "forms/session.h"
 #include "forms/text_box.h"
 #include "globals/globals.h"
 #include "platform/date_rules.h"
@@ -31,9 +32,7 @@ class Ambiente : public ::testing::Test {
         ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
         m_folder = QDir::currentPath();
     }
-    void TearDown() override {
-        QDir::setCurrent(m_previous);
-    }
+    void TearDown() override { QDir::setCurrent(m_previous); }
     QByteArray settings() const {
         QFile f(m_folder + QStringLiteral("/CONFIGDX.INI"));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -50,7 +49,8 @@ class Ambiente : public ::testing::Test {
     QString m_folder;
     std::vector<int> m_ended;
     forms::ScriptedMessageBoxes m_boxes;
-    ScopedInstanceKey m_key{QStringLiteral("/test/korvine-") + QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    forms::ScopedInstanceKey m_key{QStringLiteral("/test/korvine-") +
+                                   QUuid::createUuid().toString(QUuid::WithoutBraces)};
     platform::ScopedScreenSize m_screen{platform::ScreenSize{1366, 768}};
     forms::ScopedEndProgramHook m_endHook{[this](int code) { m_ended.push_back(code); }};
 };
@@ -194,7 +194,7 @@ TEST_F(Ambiente, ASecondCopyIsStoppedBeforeAnythingIsTouched) {
     const QString key = QStringLiteral("/test/korvine-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     platform::InstanceLock other(key);  // another copy of the same executable
     ASSERT_TRUE(other.held());
-    const ScopedInstanceKey sameKey(key);
+    const forms::ScopedInstanceKey sameKey(key);
     C_EMPRESA = QStringLiteral("kept");
 
     EXPECT_FALSE(AMBIENTE());

@@ -1,10 +1,12 @@
 // The browse over real tables through the work-area source.
 #include <gtest/gtest.h>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "forms/data_browse.h"
+#include "forms/guarded.h"
 #include "forms/work_area_source.h"
 #include "store/work_area.h"
 #include "store/workspace.h"
@@ -145,6 +147,18 @@ TEST_F(BrowseOverTable, ATableClosedUnderTheBrowseIsAStoreErrorNamingItsAlias) {
         FAIL() << "no error";
     } catch (const store::StoreError& e) {
         EXPECT_NE(std::string(e.what()).find("agenda"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(BrowseOverTable, KeysAndTheScrollBarOverAClosedTableGoToTheErrorHandler) {
+    std::vector<QString> errors;
+    const forms::ScopedErrorHandler handler([&](const QString& error) { errors.push_back(error); });
+    workspace.closeAll();
+    QTest::keyClick(browse.get(), Qt::Key_Down);
+    browse->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    ASSERT_GE(errors.size(), 2u);
+    for (const QString& error : errors) {
+        EXPECT_TRUE(error.contains(QStringLiteral("agenda"))) << error.toStdString();
     }
 }
 

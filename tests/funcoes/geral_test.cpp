@@ -1,8 +1,8 @@
 #include "funcoes/geral.h"
+#include "forms/session.h"
 #include "funcoes/globais.h"
 #include "funcoes/guardiao.h"
 
-#include "environment/ambiente.h"
 #include "forms/data_browse.h"
 #include "forms/message_box.h"
 #include "forms/release_all.h"
@@ -35,10 +35,6 @@ class Setageral : public InTempFolder {
         m_hidden = store::deletedHidden();
         m_epoch = platform::dateEpoch();
         m_cep = environment::VETORCEP;
-        environment::setInstanceKey(QStringLiteral("/test/korvine-") +
-                                    QUuid::createUuid().toString(QUuid::WithoutBraces));
-        platform::setScreenSizeOverride(platform::ScreenSize{1280, 1024});
-        forms::setEndProgramHook([this](int code) { m_ended.push_back(code); });
     }
     void TearDown() override {
         QApplication::setFont(m_font);
@@ -47,9 +43,6 @@ class Setageral : public InTempFolder {
         store::setLockLayout(1);
         platform::setDateEpoch(m_epoch);
         environment::VETORCEP = m_cep;
-        environment::setInstanceKey(QString());
-        platform::setScreenSizeOverride(std::nullopt);
-        forms::setEndProgramHook({});
         for (int slot = 1; slot <= funcoes::PATH_SLOTS; ++slot) {
             funcoes::W_ARQUIV(slot).clear();
         }
@@ -57,6 +50,10 @@ class Setageral : public InTempFolder {
     }
 
     std::vector<int> m_ended;
+    forms::ScopedInstanceKey m_key{QStringLiteral("/test/korvine-") +
+                                   QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    platform::ScopedScreenSize m_screen{platform::ScreenSize{1280, 1024}};
+    forms::ScopedEndProgramHook m_endHook{[this](int code) { m_ended.push_back(code); }};
 
   private:
     QFont m_font;
@@ -125,7 +122,7 @@ TEST_F(Setageral, AScreenNarrowerThan1024PixelsGetsAWarning) {
         "do "
         "sistema.");
     for (int width : {1023, 800, 1024, 1366}) {
-        platform::setScreenSizeOverride(platform::ScreenSize{width, 768});
+        const platform::ScopedScreenSize screen(platform::ScreenSize{width, 768});
         forms::ScriptedMessageBoxes boxes;
         EXPECT_TRUE(funcoes::SETAGERAL());
         if (width < 1024) {
@@ -143,7 +140,7 @@ TEST_F(Setageral, ASecondCopyIsStoppedBeforeAnythingElse) {
     const QString key = QStringLiteral("/test/korvine-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     platform::InstanceLock other(key);  // held as another copy would
     ASSERT_TRUE(other.held());
-    environment::setInstanceKey(key);
+    const forms::ScopedInstanceKey sameKey(key);
     forms::ScriptedMessageBoxes boxes;
     EXPECT_FALSE(funcoes::SETAGERAL());
     EXPECT_EQ(m_ended, std::vector<int>{0});

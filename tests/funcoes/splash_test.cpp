@@ -37,14 +37,12 @@ class Splash : public InTempFolder {
         m_height = environment::AJANELA;
         environment::LJANELA = 1024;
         environment::AJANELA = 748;
-        platform::setScreenSizeOverride(platform::ScreenSize{1024, 768});
         m_clock.setStep(500);
     }
     void TearDown() override {
         funcoes::WN_SPLASH(2);
         environment::LJANELA = m_width;
         environment::AJANELA = m_height;
-        platform::setScreenSizeOverride(std::nullopt);
         InTempFolder::TearDown();
     }
 
@@ -86,6 +84,7 @@ class Splash : public InTempFolder {
     }
 
     platform::ManualClock m_clock{QDateTime(QDate(2026, 12, 17), QTime(8, 0))};
+    platform::ScopedScreenSize m_screen{platform::ScreenSize{1024, 768}};
 
   private:
     int m_width = 0;

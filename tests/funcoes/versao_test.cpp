@@ -1,7 +1,7 @@
 #include "funcoes/versao.h"
 #include "funcoes/globais.h"
 
-#include "../support/tables_support.h"
+#include "support/table_holder.h"
 #include "forms/message_box.h"
 #include "funcoes_support.h"
 #include "platform/desktop_open.h"
