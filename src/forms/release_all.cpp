@@ -19,7 +19,8 @@ bool g_releasing = false;
 
 }  // namespace
 
-ScopedEndProgramHook::ScopedEndProgramHook(EndProgramHook hook) : m_previous(std::exchange(g_endHook, std::move(hook))) {
+ScopedEndProgramHook::ScopedEndProgramHook(EndProgramHook hook)
+    : m_previous(std::exchange(g_endHook, std::move(hook))) {
     g_releasing = false;
 }
 

@@ -5,10 +5,10 @@
 #include <QFile>
 #include <cerrno>
 
-#include "globals/globals.h"
 #include "forms/message_box.h"
 #include "funcoes/msgbox.h"
 #include "funcoes/texto_util.h"
+#include "globals/globals.h"
 #include "platform/dos_error.h"
 #include "platform/paths.h"
 #include "store/workspace.h"

@@ -1,7 +1,7 @@
 #include "funcoes/som.h"
 
-#include "globals/globals.h"
 #include "funcoes/texto_util.h"
+#include "globals/globals.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
 

@@ -1,9 +1,8 @@
-// Test helper: the program's start-up ("program") or its error handler ("fatal-event",
-// "fatal-action", "fatal-startup", "fatal-running") in a child process; "program-read-only-settings"
-// starts as "program" with a settings file that refuses every write, as on a read-only mount. Message
-// boxes are not shown: each is printed on standard output as "BOX<tab>title<tab>text" and answered with
-// its default button. "program"
-// prints "READY<tab>title of the main window" once the message loop runs.
+// Test helper: the program's start-up ("program") or its error handler ("fatal-event", "fatal-action",
+// "fatal-startup", "fatal-running") in a child process; "program-read-only-settings" starts as
+// "program" with a settings file that refuses every write, as on a read-only mount. Message boxes are
+// not shown: each is printed on standard output as "BOX<tab>title<tab>text" and answered with its
+// default button. "program" prints "READY<tab>title of the main window" once the message loop runs.
 #include <QTimer>
 #include <cerrno>
 #include <cstdio>

@@ -1,12 +1,12 @@
 // Creating and opening the tables at start-up.
 #include <gtest/gtest.h>
-#include <optional>
 #include <signal.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 
 #include "environment/abre_arq.h"
 #include "environment/cria_arq.h"

@@ -1,10 +1,10 @@
 #include "funcoes/versao.h"
 #include "funcoes/globais.h"
 
-#include "support/table_holder.h"
 #include "forms/message_box.h"
 #include "funcoes_support.h"
 #include "platform/desktop_open.h"
+#include "support/table_holder.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -30,9 +30,7 @@ class MainWindowFrame : public ::testing::Test {
         environment::AJANELA = 580;
         environment::W_ARQUIV1.clear();
     }
-    void TearDown() override {
-        delete m_window.data();
-    }
+    void TearDown() override { delete m_window.data(); }
     shell::MainWindow* open() {
         m_window = shell::createMainWindow();
         m_window->show();
