@@ -21,6 +21,12 @@ namespace store {
 namespace {
 
 std::atomic<OsFile::Mapping> g_mapping{OsFile::Mapping::AfterManyReads};
+std::uint64_t g_writesLeft = 0;  // 0: no cut planned
+
+inline void countWrite() {
+    if (g_writesLeft != 0 && --g_writesLeft == 0)
+        ::_exit(OsFile::kCutExitCode);
+}
 
 // File systems whose page cache is the file: ext2/3/4, XFS, Btrfs, tmpfs, ramfs, overlay, F2FS,
 // ZFS, JFS, ReiserFS. Anything else (NFS, SMB/CIFS, FUSE, ...) is read and written with
@@ -97,6 +103,10 @@ bool OsFile::copyMapped(void* to, const void* from, std::size_t len) {
 
 void OsFile::setMapping(Mapping mapping) {
     g_mapping = mapping;
+}
+
+void OsFile::exitAtWrite(std::uint64_t n) {
+    g_writesLeft = n;
 }
 
 void OsFile::decideMapping() {
@@ -189,6 +199,8 @@ void OsFile::open(const std::string& path, Open how) {
         flags |= O_CREAT | O_EXCL;
     if (how == Open::CreateTruncate)
         flags |= O_CREAT | O_TRUNC;
+    if (how == Open::CreateNoTruncate)
+        flags |= O_CREAT;
     int fd;
     do {
         fd = ::open(path.c_str(), flags, 0666);
@@ -263,6 +275,7 @@ void OsFile::readExact(std::uint64_t offset, void* buf, std::size_t len) const {
 }
 
 void OsFile::write(std::uint64_t offset, const void* buf, std::size_t len) const {
+    countWrite();
     std::size_t done = 0;
     const auto* p = static_cast<const char*>(buf);
     while (done < len) {
@@ -281,6 +294,7 @@ void OsFile::write(std::uint64_t offset, const void* buf, std::size_t len) const
 void OsFile::writeWithin(std::uint64_t offset, const void* buf, std::size_t len, std::uint64_t fileSize) {
     if (offset + len <= fileSize) {
         if (char* map = mapping(fileSize)) {
+            countWrite();
             if (copyMapped(map + offset, buf, len))
                 return;
         }
@@ -289,6 +303,7 @@ void OsFile::writeWithin(std::uint64_t offset, const void* buf, std::size_t len,
 }
 
 void OsFile::truncate(std::uint64_t size) const {
+    countWrite();
     if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0)
         failErrno("cannot truncate");
 }

@@ -17,7 +17,7 @@ class OsFile {
     OsFile(OsFile&& other) noexcept;
     OsFile& operator=(OsFile&& other) noexcept;
 
-    enum class Open { ReadWrite, CreateNew, CreateTruncate };
+    enum class Open { ReadWrite, CreateNew, CreateTruncate, CreateNoTruncate };
     void open(const std::string& path, Open how = Open::ReadWrite);
     // Creates a new file beside `path` under a unique name (for writing aside).
     void createAside(const std::string& path);
@@ -61,6 +61,11 @@ class OsFile {
     // read often (scans); writes within the file use it at once. Tests force either way.
     enum class Mapping { Never, AfterManyReads, Always };
     static void setMapping(Mapping mapping);
+
+    // Test seam: the n-th write from now (counting writes and truncations of every file) ends the
+    // process with _exit(kCutExitCode) instead of writing; 0 turns it off.
+    static constexpr int kCutExitCode = 86;
+    static void exitAtWrite(std::uint64_t n);
 
     [[noreturn]] void fail(const std::string& cause) const;
     [[noreturn]] void failErrno(const std::string& what) const;
