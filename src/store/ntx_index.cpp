@@ -159,7 +159,7 @@ void NtxIndex::damaged(const std::string& what) const {
     throw StoreError(m_file.path(), "damaged index (" + what + ")");
 }
 
-bool NtxIndex::open(const std::string& path, OpenMode mode, const DbfTable& table) {
+bool NtxIndex::open(const std::string& path, OpenMode mode, DbfTable& table) {
     close();
     m_file.open(path);
     m_shared = mode == OpenMode::Shared;
@@ -209,6 +209,7 @@ bool NtxIndex::open(const std::string& path, OpenMode mode, const DbfTable& tabl
         m_fileEnd = 0;
         m_height = 0;
         readHeader();
+        repairIfInterrupted(table);
     } catch (...) {
         close();
         throw;
@@ -217,6 +218,7 @@ bool NtxIndex::open(const std::string& path, OpenMode mode, const DbfTable& tabl
 }
 
 void NtxIndex::close() {
+    m_mark.close();
     m_file.close();
     m_cache.clear();
     m_expr.reset();
@@ -261,6 +263,7 @@ bool NtxIndex::readHeader() {
     const bool changed = counter != m_counter || root != m_root || freePage != m_free;
     m_counter = counter;
     m_root = root;
+    m_headerRoot = root;
     m_free = freePage;
     if (changed)
         dropCache();
@@ -710,7 +713,9 @@ std::uint32_t NtxIndex::allocPage() {
         const std::uint32_t next = le32(raw + s);
         if (next % kPageSize != 0 || next == off)
             damaged("free list");
+        // Off the list on disk before it is used: cut short, the page is lost, never used twice.
         m_free = next;
+        writeHeader();
         return off;
     }
     if (m_fileEnd == 0) {
@@ -724,22 +729,36 @@ std::uint32_t NtxIndex::allocPage() {
     return off;
 }
 
+// Pages leave the tree at the end of the update (finishWrite), once nothing points at them.
 void NtxIndex::freePage(std::uint32_t offset) {
-    Node empty;
-    empty.right = m_free;
-    // A free page is not a leaf of the tree; keep it out of the cache's depth checks.
-    writeNode(offset, empty);
-    m_cache[(offset / kPageSize) & (m_cache.size() - 1)].epoch = 0;
-    m_free = offset;
+    m_freed.push_back(offset);
 }
 
-void NtxIndex::finishWrite() {
-    ++m_counter;
+void NtxIndex::writeHeader() {
     unsigned char h[10];
     put16(h, m_counter);
     put32(h + 2, m_root);
     put32(h + 6, m_free);
     m_file.writeWithin(2, h, sizeof h, m_knownSize);
+    m_headerRoot = m_root;
+}
+
+void NtxIndex::finishWrite() {
+    if (!m_freed.empty()) {
+        if (m_root != m_headerRoot)
+            writeHeader();  // the old root is still named there
+        for (const std::uint32_t offset : m_freed) {
+            Node empty;
+            empty.right = m_free;
+            // A free page is not a leaf of the tree; keep it out of the cache's depth checks.
+            writeNode(offset, empty);
+            m_cache[(offset / kPageSize) & (m_cache.size() - 1)].epoch = 0;
+            m_free = offset;
+        }
+        m_freed.clear();
+    }
+    ++m_counter;
+    writeHeader();
     ++m_version;
     m_written = true;
 }
@@ -786,6 +805,9 @@ void NtxIndex::insertLocked(std::string_view key, RecNo recno) {
     fresh.key.resize(static_cast<std::size_t>(m_keySize), ' ');
     node.items.insert(node.items.begin() + path[level].index, std::move(fresh));
     std::uint32_t nodeOff = path[level].page;
+    // The pages a split takes keys from are written last, from the top down: first the new pages
+    // and the page above them, so that a write cut short leaves a key twice, never missing.
+    std::vector<std::pair<std::uint32_t, Node>> shrunk;
     for (;;) {
         if (static_cast<int>(node.items.size()) <= m_maxKeys) {
             writeNode(nodeOff, node);
@@ -800,9 +822,9 @@ void NtxIndex::insertLocked(std::string_view key, RecNo recno) {
         node.items.erase(node.items.begin() + static_cast<long>(h), node.items.end());
         node.right = median.child;
         const std::uint32_t rightOff = allocPage();
-        writeNode(nodeOff, node);
         writeNode(rightOff, right);
         median.child = nodeOff;
+        shrunk.emplace_back(nodeOff, std::move(node));
         if (level == 0) {
             Node root;
             root.items.push_back(std::move(median));
@@ -811,6 +833,7 @@ void NtxIndex::insertLocked(std::string_view key, RecNo recno) {
             writeNode(rootOff, root);
             m_root = rootOff;
             m_height = 0;
+            writeHeader();
             break;
         }
         --level;
@@ -821,6 +844,8 @@ void NtxIndex::insertLocked(std::string_view key, RecNo recno) {
         node = std::move(parent);
         nodeOff = path[level].page;
     }
+    for (auto it = shrunk.rbegin(); it != shrunk.rend(); ++it)
+        writeNode(it->first, it->second);
     finishWrite();
 }
 
@@ -871,9 +896,9 @@ bool NtxIndex::removeLocked(std::string_view key, RecNo recno) {
                 sep.key = std::move(up.key);
                 left.right = up.child;
                 left.items.pop_back();
-                writeNode(leftOff, left);
                 writeNode(nodeOff, node);
                 writeNode(parentOff, parent);
+                writeNode(leftOff, left);
                 written = true;
                 break;
             }
@@ -888,9 +913,9 @@ bool NtxIndex::removeLocked(std::string_view key, RecNo recno) {
                 sep.recno = right.items.front().recno;
                 sep.key = std::move(right.items.front().key);
                 right.items.erase(right.items.begin());
-                writeNode(rightOff, right);
                 writeNode(nodeOff, node);
                 writeNode(parentOff, parent);
+                writeNode(rightOff, right);
                 written = true;
                 break;
             }
@@ -942,6 +967,7 @@ void NtxIndex::insert(std::string_view key, RecNo recno) {
         insertLocked(key, recno);
     } catch (...) {
         m_fileEnd = 0;
+        m_freed.clear();
         throw;
     }
 }
@@ -952,19 +978,35 @@ bool NtxIndex::remove(std::string_view key, RecNo recno) {
         return removeLocked(key, recno);
     } catch (...) {
         m_fileEnd = 0;
+        m_freed.clear();
         throw;
     }
 }
 
+// The new key goes in before the old one comes out: cut short, the record is still found.
 void NtxIndex::replace(std::string_view oldKey, std::string_view newKey, RecNo recno) {
     Guard g(*this, true);
     try {
-        removeLocked(oldKey, recno);
         insertLocked(newKey, recno);
+        removeLocked(oldKey, recno);
     } catch (...) {
         m_fileEnd = 0;
+        m_freed.clear();
         throw;
     }
+}
+
+void NtxIndex::underWriteLock(const std::function<void()>& work) {
+    Guard g(*this, true);
+    work();
+}
+
+void NtxIndex::markChange(RecNo recno, bool appended) {
+    m_mark.set(appended ? UpdateMark::State::Appended : UpdateMark::State::Changing, recno);
+}
+
+void NtxIndex::clearMark() {
+    m_mark.clear();
 }
 
 void NtxIndex::flushToDisk() {

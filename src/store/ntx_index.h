@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "store/key_expression.h"
 #include "store/os_file.h"
 #include "store/types.h"
+#include "store/update_mark.h"
 
 namespace store {
 
@@ -38,8 +40,9 @@ class NtxIndex {
     NtxIndex(const NtxIndex&) = delete;
     NtxIndex& operator=(const NtxIndex&) = delete;
 
-    // False when another holder's open mode conflicts.
-    bool open(const std::string& path, OpenMode mode, const DbfTable& table);
+    // False when another holder's open mode conflicts. When a writer ended in the middle of an
+    // update, the index is checked against the table and written again from it first.
+    bool open(const std::string& path, OpenMode mode, DbfTable& table);
     void close();
     // Writes a new index of `table` on `expression` beside `path`, then puts it in place.
     static void build(const std::string& path, DbfTable& table, const std::string& expression, bool durable);
@@ -69,6 +72,11 @@ class NtxIndex {
     bool remove(std::string_view key, RecNo recno);
     void replace(std::string_view oldKey, std::string_view newKey, RecNo recno);
     void flushToDisk();
+
+    // Marks, in the file beside the index, that the keys of `recno` are about to change (appended:
+    // a blank record whose keys come at the next write), until clearMark.
+    void markChange(RecNo recno, bool appended);
+    void clearMark();
 
   private:
     struct Page;
@@ -104,11 +112,18 @@ class NtxIndex {
     bool insertInLeaf(const Step& at, std::size_t depth, std::string_view key, RecNo recno);
     std::uint32_t allocPage();
     void freePage(std::uint32_t offset);
+    void writeHeader();
     void finishWrite();
     [[noreturn]] void damaged(const std::string& what) const;
     void pickLockRange(bool write);  // the range of the next index lock, by the lock layout
+    void underWriteLock(const std::function<void()>& work);
+    void repairIfInterrupted(DbfTable& table);
+    void markAbandonedAppends(DbfTable& table, const UpdateMark::Survey& survey);
+    bool matchesTable(const std::string& fresh);
+    void install(const std::string& fresh);
 
     OsFile m_file;
+    UpdateMark m_mark;
     bool m_shared = false;
     int m_lockLayout = 1;
     std::uint64_t m_lockStart = 0;  // the range the index lock holds
@@ -121,9 +136,11 @@ class NtxIndex {
     std::uint16_t m_counter = 0;
     std::uint32_t m_root = 0;
     std::uint32_t m_free = 0;
-    std::uint64_t m_fileEnd = 0;    // 0 when unknown
-    std::uint64_t m_knownSize = 0;  // bytes known to exist; reads through the mapping stay below
-    std::size_t m_height = 0;       // 0 when unknown
+    std::uint32_t m_headerRoot = 0;      // the root as the file's header names it
+    std::vector<std::uint32_t> m_freed;  // pages the update under way takes out of the tree
+    std::uint64_t m_fileEnd = 0;         // 0 when unknown
+    std::uint64_t m_knownSize = 0;       // bytes known to exist; reads through the mapping stay below
+    std::size_t m_height = 0;            // 0 when unknown
     int m_lockDepth = 0;
     bool m_written = false;
     std::uint64_t m_version = 1;

@@ -154,23 +154,38 @@ struct WorkArea::Impl {
         dirty = true;
     }
 
+    // Writes the record and its keys so that a write cut short never leaves the record out of an
+    // index: a new key goes in before the record changes, the old one comes out after. The marks
+    // beside the indexes cover the writes in between, so the next opener can repair.
     void flush() {
         if (!dirty && !appended)
             return;
-        table.write(recno, rec.data());
-        for (std::size_t i = 0; i < indexes.size(); ++i) {
-            NtxIndex& ix = *indexes[i];
-            const std::string key = ix.expression().evaluate(rec.data());
-            if (appended)
-                ix.insert(key, recno);
-            else if (key != oldKeys[i])
-                ix.replace(oldKeys[i], key, recno);
-            if (static_cast<int>(i) + 1 == order) {
-                cursor.key = key;
-                cursor.recno = recno;
-                cursor.valid = true;
-                cursor.version = 0;  // found again from the key
-            }
+        std::vector<std::string> keys(indexes.size());
+        for (std::size_t i = 0; i < indexes.size(); ++i)
+            keys[i] = indexes[i]->expression().evaluate(rec.data());
+        if (appended) {
+            table.write(recno, rec.data());  // marked at the append
+            for (std::size_t i = 0; i < indexes.size(); ++i)
+                indexes[i]->insert(keys[i], recno);
+        } else {
+            for (std::size_t i = 0; i < indexes.size(); ++i)
+                if (keys[i] != oldKeys[i])
+                    indexes[i]->markChange(recno, false);
+            for (std::size_t i = 0; i < indexes.size(); ++i)
+                if (keys[i] != oldKeys[i])
+                    indexes[i]->insert(keys[i], recno);
+            table.write(recno, rec.data());
+            for (std::size_t i = 0; i < indexes.size(); ++i)
+                if (keys[i] != oldKeys[i])
+                    indexes[i]->remove(oldKeys[i], recno);
+        }
+        for (auto& ix : indexes)
+            ix->clearMark();
+        if (order > 0) {
+            cursor.key = keys[static_cast<std::size_t>(order - 1)];
+            cursor.recno = recno;
+            cursor.valid = true;
+            cursor.version = 0;  // found again from the key
         }
         dirty = false;
         appended = false;
@@ -652,6 +667,8 @@ bool WorkArea::append() {
                     d.recordLocks.push_back(r);
             }
             d.rec.assign(d.table.recordLength(), ' ');
+            for (auto& ix : d.indexes)
+                ix->markChange(r, true);
             d.table.appendAt(r, d.rec.data());
         } catch (...) {
             f.unlockRange(kLockBase, 1);
@@ -661,6 +678,8 @@ bool WorkArea::append() {
     } else {
         r = d.table.count() + 1;
         d.rec.assign(d.table.recordLength(), ' ');
+        for (auto& ix : d.indexes)
+            ix->markChange(r, true);
         d.table.appendAt(r, d.rec.data());
     }
     d.recno = r;

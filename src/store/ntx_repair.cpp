@@ -1,0 +1,211 @@
+// What a writer that ended in the middle of an update leaves behind, repaired when the index is
+// opened: the marks beside the index say which writers did not finish; their blank appended records
+// are marked deleted, and the tree is compared with one built afresh from the table and, where they
+// differ, replaced by it in the same file (other workstations may hold it open).
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "store/dbf_table.h"
+#include "store/key_order.h"
+#include "store/ntx_index.h"
+
+namespace store {
+
+namespace {
+
+constexpr std::uint64_t kPageSize = 1024;
+constexpr std::uint64_t kLockBase = 1000000000ULL;  // table: append lock; record n at kLockBase + n
+
+std::uint32_t le32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t le16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+void put32(unsigned char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
+}
+void put16(unsigned char* p, std::uint32_t v) {
+    p[0] = static_cast<unsigned char>(v & 0xFF);
+    p[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
+}
+
+using KeyItem = std::pair<std::string, RecNo>;
+
+bool before(const KeyItem& a, const KeyItem& b) {
+    const int c = compareKeys(a.first.data(), b.first.data(), a.first.size());
+    return c != 0 ? c < 0 : a.second < b.second;
+}
+
+std::string readAll(const std::string& path) {
+    OsFile f;
+    f.open(path);
+    std::string bytes(f.size(), '\0');
+    f.readExact(0, bytes.data(), bytes.size());
+    return bytes;
+}
+
+}  // namespace
+
+void NtxIndex::repairIfInterrupted(DbfTable& table) {
+    m_mark.open(m_file.path());
+    if (::access(UpdateMark::pathFor(m_file.path()).c_str(), F_OK) != 0)
+        return;
+    // The append lock keeps the table's length still; taken before the index lock, as appends do.
+    OsFile& tf = table.file();
+    const bool shared = table.shared();
+    if (shared)
+        tf.lockRange(kLockBase, 1, OsFile::Lock::Exclusive, true);
+    try {
+        underWriteLock([&] {
+            const UpdateMark::Survey survey = m_mark.survey();
+            // While another writer is half-way through a change, the table and the tree differ
+            // rightly; the next opener repairs.
+            if (survey.left.empty() || survey.othersWriting)
+                return;
+            table.refreshCount();
+            markAbandonedAppends(table, survey);
+            const std::string fresh = m_file.path() + "." + std::to_string(::getpid()) + ".rebuilt";
+            build(fresh, table, m_expr->text(), false);
+            std::string bytes;
+            try {
+                bytes = readAll(fresh);
+            } catch (...) {
+                ::unlink(fresh.c_str());
+                throw;
+            }
+            ::unlink(fresh.c_str());
+            if (!matchesTable(bytes))
+                install(bytes);
+            m_mark.clearLeft(survey);
+        });
+    } catch (...) {
+        if (shared)
+            tf.unlockRange(kLockBase, 1);
+        throw;
+    }
+    if (shared)
+        tf.unlockRange(kLockBase, 1);
+}
+
+// A record appended blank whose writer ended before its keys went in: nobody saved it.
+void NtxIndex::markAbandonedAppends(DbfTable& table, const UpdateMark::Survey& survey) {
+    const std::uint32_t rl = table.recordLength();
+    for (const UpdateMark::Left& left : survey.left) {
+        if (left.state != UpdateMark::State::Appended || left.recno == 0 || left.recno > table.count())
+            continue;
+        std::string rec(rl, ' ');
+        table.read(left.recno, rec.data());
+        if (rec.find_first_not_of(' ') != std::string::npos)
+            continue;
+        try {
+            Cursor c;
+            if (locate(c, m_expr->evaluate(rec.data()), left.recno))
+                continue;
+        } catch (const StoreError&) {
+            // a damaged tree holds nothing for certain
+        }
+        // Through a descriptor of its own: its locks are not the work area's.
+        OsFile own;
+        own.open(table.path());
+        if (table.shared() && !own.lockRange(kLockBase + left.recno, 1, OsFile::Lock::Exclusive, false))
+            continue;
+        const char flag = '*';
+        own.write(table.headerLength() + std::uint64_t{left.recno - 1} * rl, &flag, 1);
+    }
+}
+
+// The tree holds exactly the items of the fresh one, in key order.
+bool NtxIndex::matchesTable(const std::string& fresh) {
+    const auto* f = reinterpret_cast<const unsigned char*>(fresh.data());
+    const int keySize = le16(f + 14);
+    if (keySize != m_keySize)
+        return false;
+    std::vector<KeyItem> want;
+    for (std::uint64_t off = kPageSize; off + kPageSize <= fresh.size(); off += kPageSize) {
+        const unsigned char* page = f + off;
+        const int n = le16(page);
+        for (int i = 0; i < n; ++i) {
+            const unsigned char* item = page + le16(page + 2 + 2 * i);
+            want.emplace_back(
+                std::string(reinterpret_cast<const char*>(item + 8), static_cast<std::size_t>(keySize)),
+                le32(item + 4));
+        }
+    }
+    std::vector<KeyItem> have;
+    try {
+        Cursor c;
+        for (bool ok = first(c); ok && have.size() <= want.size(); ok = next(c)) {
+            if (!have.empty() && compareKeys(have.back().first.data(), c.key.data(), c.key.size()) > 0)
+                return false;
+            have.emplace_back(c.key, c.recno);
+        }
+    } catch (const StoreError&) {
+        return false;
+    }
+    if (have.size() != want.size())
+        return false;
+    std::sort(want.begin(), want.end(), before);
+    std::sort(have.begin(), have.end(), before);
+    return have == want;
+}
+
+// Writes the fresh tree after the end of the file, points the header at it, then puts every page
+// of the old tree on the free list. Cut short anywhere, the marks are still there and the next
+// opener repairs again.
+void NtxIndex::install(const std::string& fresh) {
+    const auto* f = reinterpret_cast<const unsigned char*>(fresh.data());
+    const std::uint64_t base =
+        std::max<std::uint64_t>((m_file.size() + kPageSize - 1) / kPageSize * kPageSize, 2 * kPageSize);
+    if (base + fresh.size() > 0xFFFFF000ULL)
+        throw StoreError(m_file.path(), "index file too large");
+    const auto shift = static_cast<std::uint32_t>(base - kPageSize);
+    std::vector<unsigned char> pages(f + kPageSize, f + fresh.size());
+    for (std::size_t off = 0; off + kPageSize <= pages.size(); off += kPageSize) {
+        unsigned char* page = &pages[off];
+        const int n = le16(page);
+        for (int i = 0; i <= n; ++i) {
+            unsigned char* item = page + le16(page + 2 + 2 * i);
+            if (const std::uint32_t child = le32(item))
+                put32(item, child + shift);
+        }
+    }
+    m_file.write(base, pages.data(), pages.size());
+
+    unsigned char h[22];
+    std::memcpy(h, f, sizeof h);
+    m_root = le32(f + 4) + shift;
+    m_free = 0;
+    put16(h + 2, ++m_counter);
+    put32(h + 4, m_root);
+    put32(h + 8, m_free);
+    m_file.write(2, h + 2, sizeof h - 2);
+    m_headerRoot = m_root;
+    m_itemSize = le16(f + 12);
+    m_maxKeys = le16(f + 18);
+    m_half = std::max(1, m_maxKeys / 2);
+
+    std::vector<unsigned char> chain(base - kPageSize, 0);
+    const int slots = 2 + 2 * (m_maxKeys + 1);
+    for (std::uint64_t off = kPageSize; off < base; off += kPageSize) {
+        unsigned char* page = &chain[off - kPageSize];
+        for (int i = 0; i <= m_maxKeys; ++i)
+            put16(page + 2 + 2 * i, static_cast<std::uint32_t>(slots + i * m_itemSize));
+        put32(page + slots, off + kPageSize < base ? static_cast<std::uint32_t>(off + kPageSize) : 0);
+    }
+    m_file.write(kPageSize, chain.data(), chain.size());
+    m_free = static_cast<std::uint32_t>(kPageSize);
+    ++m_counter;
+    writeHeader();
+    m_file.sync();
+    m_knownSize = m_file.size();
+    m_fileEnd = 0;
+    dropCache();
+    m_written = true;
+}
+
+}  // namespace store
