@@ -13,6 +13,7 @@ namespace store {
 namespace {
 
 constexpr std::uint32_t kMaxFields = 1024;
+constexpr int kMaxDecimals = 15;
 
 std::uint32_t le32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -54,7 +55,7 @@ void DbfTable::checkFields(const std::vector<FieldDef>& fields, const std::strin
         if (f.type != FieldType::Character && f.type != FieldType::Numeric && f.type != FieldType::Date)
             throw StoreError(path, "invalid type of field " + f.name);
         if (f.width < 1 || f.width > (character ? 65535 : 255) ||
-            (f.type == FieldType::Date && f.width != 8) || f.decimals < 0 || f.decimals > 15 ||
+            (f.type == FieldType::Date && f.width != 8) || f.decimals < 0 || f.decimals > kMaxDecimals ||
             (!character && f.decimals > 0 && f.decimals >= f.width - 1) || (character && f.decimals != 0))
             throw StoreError(path, "invalid width of field " + f.name);
     }
@@ -210,8 +211,16 @@ void DbfTable::parseHeader() {
             default:
                 m_file.fail("unsupported type of field " + f.name);
         }
-        if (width < 1)
+        // Widths and decimals that no table of these types holds; the codecs rely on them.
+        const bool badWidth = width < 1 || (f.type == FieldType::Date && width != 8) ||
+                              (static_cast<char>(f.type) == 'L' && width != 1);
+        const bool badDecimals = f.type == FieldType::Numeric
+                                     ? decimals > kMaxDecimals || (decimals > 0 && decimals > width - 2)
+                                     : decimals != 0;
+        if (badWidth)
             m_file.fail("damaged table header (width of field " + f.name + ")");
+        if (badDecimals)
+            m_file.fail("damaged table header (decimals of field " + f.name + ")");
         f.width = width;
         f.decimals = decimals;
         m_offsets.push_back(static_cast<int>(offset));

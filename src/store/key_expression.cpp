@@ -91,7 +91,9 @@ long long parseNumber(const char* field, int width) {
 }
 
 bool formatNumber(long long value, int width, int decimals, char* out) {
-    char digits[40];
+    char digits[40];  // decimals, point, 20 digits and a sign
+    if (decimals < 0 || decimals > 17 || width < 1)
+        return false;
     int n = 0;
     unsigned long long u =
         value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);

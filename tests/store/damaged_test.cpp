@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "store/os_file.h"
@@ -130,6 +131,114 @@ TEST(Damaged, MutatedTablesRaiseTheErrorAndNeverCrashOrHang) {
     }
     EXPECT_GT(failed, kRounds / 10);
     EXPECT_LT(failed, kRounds);
+}
+
+}  // namespace
+
+namespace {
+
+// Every field read, written and used as a key; a value that does not fit may give the error.
+void useEveryField(WorkArea& a, const std::string& index, std::size_t damagedField) {
+    const auto attempt = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const StoreError&) {
+        }
+    };
+    for (a.goTop(); !a.eof(); a.skip())
+        for (std::size_t i = 0; i < a.fields().size(); ++i)
+            a.getRaw(static_cast<int>(i));
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0)
+            a.goTop();
+        else if (!a.append())
+            return;
+        if (a.eof())
+            continue;
+        for (const FieldDef& f : a.fields()) {
+            attempt([&] { a.getN(f.name); });
+            attempt([&] { a.getD(f.name); });
+            attempt([&] { a.putN(f.name, 123456789); });
+            attempt([&] { a.putN(f.name, -7); });
+            attempt([&] { a.putC(f.name, "DANO"); });
+            attempt([&] { a.putD(f.name, "20240131"); });
+        }
+        a.flush();
+    }
+    const FieldDef& f = a.fields()[damagedField];
+    const std::string expression = f.type == FieldType::Numeric ? "STR(" + f.name + ",10)"
+                                   : f.type == FieldType::Date  ? "DTOS(" + f.name + ")"
+                                                                : f.name;
+    attempt([&] {
+        a.createIndex(index, expression);
+        a.seek("1");
+        a.goBottom();
+    });
+}
+
+TEST(Damaged, EachFieldDescriptorByteDamagedGivesTheErrorAtOpenOrWorks) {
+    TempDir dir;
+    const std::string index = dir.file("x.NTX");
+    const unsigned char values[] = {0,  1,  2,  4,  5,   6,   7,   8,   9,   15,  16,  17,  18,  38,
+                                    39, 40, 64, 99, 127, 128, 200, 255, 'C', 'N', 'D', 'L', 'M', 'F'};
+    for (const char* fixture : {"agencli.DBF", "recado.DBF"}) {
+        const std::string good = store_test::readFile(store_test::sharedFixture(fixture));
+        const std::string table = dir.file(fixture);
+        const std::size_t fieldCount =
+            (static_cast<unsigned char>(good[8]) + 256u * static_cast<unsigned char>(good[9]) - 34) / 32;
+        int opened = 0, refused = 0;
+        for (std::size_t field = 0; field < fieldCount; ++field) {
+            for (const std::size_t byte : {11u, 16u, 17u}) {
+                for (const unsigned char v : values) {
+                    std::string bytes = good;
+                    bytes[32 + 32 * field + byte] = static_cast<char>(v);
+                    store_test::writeFile(table, bytes);
+                    WorkArea a;
+                    try {
+                        ASSERT_TRUE(a.open(table, OpenMode::Exclusive));
+                    } catch (const StoreError&) {
+                        ++refused;
+                        continue;
+                    }
+                    ++opened;
+                    useEveryField(a, index, field);
+                }
+            }
+        }
+        EXPECT_GT(opened, 0) << fixture;
+        EXPECT_GT(refused, 0) << fixture;
+    }
+}
+
+TEST(Damaged, FieldWidthsAndDecimalsNoTableHoldsAreRefusedAtOpen) {
+    TempDir dir;
+    const std::string good = store_test::readFile(store_test::sharedFixture("agencli.DBF"));
+    const std::string table = dir.file("agencli.DBF");
+    struct Case {
+        std::size_t field, byte;
+        unsigned char value;
+        bool opens;
+    } cases[] = {
+        {2, 17, 39, false},                      // CODIGO N(6): decimals past what a number holds
+        {2, 17, 255, false}, {2, 17, 5, false},  // decimals leaving no room for a digit and the point
+        {2, 17, 4, true},                        // N(6,4): "9.9999"
+        {2, 16, 7, false},                       // widths no longer add up to the record length
+        {0, 16, 9, false},                       // a date of nine characters
+        {0, 17, 2, false},                       // a date with decimals
+        {5, 17, 2, false},                       // ASSUNTO C(400) made C(656): the record length differs
+        {3, 11, 'N', true},                      // CLIENTE C(50) read as N(50): a valid layout
+    };
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        bytes[32 + 32 * c.field + c.byte] = static_cast<char>(c.value);
+        store_test::writeFile(table, bytes);
+        WorkArea a;
+        if (c.opens) {
+            EXPECT_TRUE(a.open(table, OpenMode::Shared)) << c.field << "/" << c.byte;
+        } else {
+            EXPECT_THROW(a.open(table, OpenMode::Shared), StoreError) << c.field << "/" << c.byte;
+        }
+    }
 }
 
 }  // namespace
