@@ -201,11 +201,10 @@ void NtxIndex::install(const std::string& fresh) {
     m_free = static_cast<std::uint32_t>(kPageSize);
     ++m_counter;
     writeHeader();
-    m_file.sync();
     m_knownSize = m_file.size();
     m_fileEnd = 0;
     dropCache();
-    m_written = true;
+    m_written = true;  // forced to disk with the next commit, as any update
 }
 
 }  // namespace store

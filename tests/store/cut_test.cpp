@@ -206,14 +206,26 @@ class Cut : public ::testing::TestWithParam<bool> {
                     a.putC("nome", op.nome);
                 if (!op.codigo.empty())
                     a.putC("codigo", op.codigo);
-                if (++done % 1000 == 0)
-                    a.commit();
-                else
-                    a.flush();
+                a.flush();  // a commit writes the same and forces it to disk, which a kill does not undo
+                ++done;
                 a.unlock();
                 if (::write(out, &done, sizeof done) != sizeof done)
                     ::_exit(2);
             }
+            a.close();
+        } catch (const StoreError&) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+
+    // This program opening the files (and repairing them), run by the child.
+    [[noreturn]] void reopen() {
+        try {
+            WorkArea a;
+            if (!a.open(table, OpenMode::Shared))
+                ::_exit(2);
+            a.setIndex(indexes);
             a.close();
         } catch (const StoreError&) {
             ::_exit(3);
@@ -255,10 +267,14 @@ class Cut : public ::testing::TestWithParam<bool> {
         if (launcher == 0) {
             ::close(cmd[1]);
             ::close(res[0]);
-            std::uint64_t n = 0;
-            while (::read(cmd[0], &n, sizeof n) == sizeof n) {
+            std::uint64_t command[2] = {0, 0};  // write n, what to run
+            while (::read(cmd[0], command, sizeof command) == sizeof command) {
                 int result[2] = {0, 0};
-                result[0] = runCut(n, result[1], [this](int out) { workload(out); });
+                result[0] = runCut(command[0], result[1], [this, &command](int out) {
+                    if (command[1] == kReopen)
+                        reopen();
+                    workload(out);
+                });
                 if (::write(res[1], result, sizeof result) != sizeof result)
                     break;
             }
@@ -280,13 +296,53 @@ class Cut : public ::testing::TestWithParam<bool> {
         launcher = 0;
     }
 
-    int cutAt(std::uint64_t n, int& finished) {
+    static constexpr std::uint64_t kWorkload = 0, kReopen = 1;
+
+    int cutAt(std::uint64_t n, int& finished, std::uint64_t what = kWorkload) {
         int result[2] = {-1, 0};
-        if (::write(toLauncher, &n, sizeof n) != sizeof n ||
+        const std::uint64_t command[2] = {n, what};
+        if (::write(toLauncher, command, sizeof command) != sizeof command ||
             ::read(fromLauncher, result, sizeof result) != sizeof result)
             return -1;
         finished = result[1];
         return result[0];
+    }
+
+    // The files as a cut left them, marks included.
+    std::vector<std::pair<std::string, std::string>> snapshot() const {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const std::string& p :
+             {table, indexes[0], indexes[1], indexes[0] + ".marks", indexes[1] + ".marks"})
+            if (std::filesystem::exists(p))
+                files.emplace_back(p, readBytes(p));
+        return files;
+    }
+
+    void putBack(const std::vector<std::pair<std::string, std::string>>& files) {
+        for (const std::string& ix : indexes)
+            std::filesystem::remove(ix + ".marks");
+        for (const auto& [path, bytes] : files)
+            store_test::writeFile(path, bytes);
+    }
+
+    // The repair of what the cut at write n left is itself cut at each of its writes; the next
+    // opening must still find everything. Gives the cuts tried, or -1 on a fault.
+    long cutRepairs(int finished, std::uint64_t n) {
+        const auto left = snapshot();
+        long tried = 0;
+        for (std::uint64_t m = 1; m < 1000; ++m) {
+            putBack(left);
+            int ignored = 0;
+            const int code = cutAt(m, ignored, kReopen);
+            if (code == 0)
+                break;
+            EXPECT_EQ(code, OsFile::kCutExitCode) << "repair at write " << m;
+            if (code != OsFile::kCutExitCode || !check(finished, n))
+                return -1;
+            ++tried;
+        }
+        putBack(left);
+        return tried;
     }
 
     // Checks the files left by a cut after `finished` operations; false on the first fault.
@@ -413,6 +469,7 @@ class Cut : public ::testing::TestWithParam<bool> {
 
 TEST_P(Cut, AWriterEndedAtAnyWriteLosesNoSavedRecord) {
     std::uint64_t n = 1;
+    long repairCuts = 0;
     for (; n < 20000; ++n) {
         restore();
         int finished = 0;
@@ -420,15 +477,111 @@ TEST_P(Cut, AWriterEndedAtAnyWriteLosesNoSavedRecord) {
         if (code == 0)
             break;  // the workload ran to its end before write n
         ASSERT_EQ(code, OsFile::kCutExitCode) << "at write " << n;
+        if (n % 40 == 0) {
+            const long tried = cutRepairs(finished, n);
+            ASSERT_GE(tried, 0);
+            repairCuts += tried;
+        }
         ASSERT_TRUE(check(finished, n));
     }
     EXPECT_GT(n, 300u);  // the cuts covered the whole workload, splits and merges included
-    std::printf("cut points tried: %llu\n", static_cast<unsigned long long>(n - 1));
+    EXPECT_GT(repairCuts, 0);
+    std::printf("cut points tried: %llu in the workload, %ld in repairs\n",
+                static_cast<unsigned long long>(n - 1), repairCuts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Cut, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) {
                              return i.param ? "Mapped" : "ReadWrite";
                          });
+
+}  // namespace
+
+namespace {
+
+// A writer that ended after appending a blank record, and one still typing its new record: the
+// repair waits while the live writer is at work, then marks only the abandoned record deleted.
+TEST(Marks, TheRepairWaitsForAWriterStillAtWorkAndDeletesOnlyTheAbandonedRecord) {
+    TempDir dir;
+    const std::string table = dir.file("t.DBF"), index = dir.file("t1.NTX");
+    createTable(table, fields());
+    {
+        WorkArea a;
+        ASSERT_TRUE(a.open(table, OpenMode::Exclusive));
+        for (const char* n : {"ANA", "BRUNO", "CARLOS"}) {
+            ASSERT_TRUE(a.append());
+            a.putC("nome", n);
+        }
+        a.createIndex(index, "nome");
+    }
+    const auto openShared = [&](WorkArea& a) {
+        ASSERT_TRUE(a.open(table, OpenMode::Shared));
+        a.setIndex({index});
+    };
+    // A writer opens the files and waits; record 4 is then appended by a writer that ends before
+    // writing it; record 5 by the first writer, still at work.
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t live = ::fork();
+    if (live == 0) {
+        char c = 0;
+        WorkArea a;
+        if (!a.open(table, OpenMode::Shared))
+            ::_exit(2);
+        a.setIndex({index});
+        if (::write(ready[1], "o", 1) != 1 || ::read(go[0], &c, 1) != 1)
+            ::_exit(2);
+        if (!a.append() || ::write(ready[1], "r", 1) != 1 || ::read(go[0], &c, 1) != 1)
+            ::_exit(2);
+        a.putC("nome", "NOVO");
+        a.close();
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const pid_t dead = ::fork();
+    if (dead == 0) {
+        WorkArea a;
+        if (!a.open(table, OpenMode::Shared))
+            ::_exit(2);
+        a.setIndex({index});
+        ::_exit(a.append() ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(dead, &status, 0), dead);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(::write(go[1], "a", 1), 1);
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    {
+        WorkArea a;
+        openShared(a);
+        EXPECT_EQ(a.recCount(), 5u);
+        a.goTo(4);
+        EXPECT_FALSE(a.deleted());
+        a.goTo(5);
+        EXPECT_FALSE(a.deleted());
+    }
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ASSERT_EQ(::waitpid(live, &status, 0), live);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]})
+        ::close(fd);
+
+    WorkArea a;
+    openShared(a);
+    a.goTo(4);
+    EXPECT_TRUE(a.deleted());
+    a.goTo(5);
+    EXPECT_FALSE(a.deleted());
+    EXPECT_TRUE(a.seek("NOVO"));
+    EXPECT_EQ(a.recNo(), 5u);
+    a.close();
+    std::vector<Item> items = indexItems(index);
+    std::vector<RecNo> recnos;
+    for (const Item& i : items)
+        recnos.push_back(i.second);
+    EXPECT_EQ(recnos, (std::vector<RecNo>{4, 1, 2, 3, 5}));  // the blank key first
+}
 
 }  // namespace
