@@ -147,10 +147,23 @@ bool keyBefore(const Item& a, const Item& b) {
     return c != 0 ? c < 0 : a.second < b.second;
 }
 
-class Cut : public ::testing::TestWithParam<bool> {
+// Files mapped (local disks) or read and written only (network shares), opened shared or exclusively.
+struct Way {
+    bool mapped;
+    OpenMode mode;
+};
+
+void PrintTo(const Way& w, std::ostream* os) {
+    *os << (w.mapped ? "mapped, " : "read and written, ")
+        << (w.mode == OpenMode::Shared ? "shared" : "exclusive");
+}
+
+class Cut : public ::testing::TestWithParam<Way> {
   protected:
+    static OpenMode mode() { return GetParam().mode; }
+
     void SetUp() override {
-        OsFile::setMapping(GetParam() ? OsFile::Mapping::Always : OsFile::Mapping::Never);
+        OsFile::setMapping(GetParam().mapped ? OsFile::Mapping::Always : OsFile::Mapping::Never);
         table = dir.file("cut.DBF");
         indexes = {dir.file("cut1.NTX"), dir.file("cut2.NTX")};
         createTable(table, fields());
@@ -187,7 +200,7 @@ class Cut : public ::testing::TestWithParam<bool> {
     [[noreturn]] void workload(int out) {
         try {
             WorkArea a;
-            if (!a.open(table, OpenMode::Shared))
+            if (!a.open(table, mode()))
                 ::_exit(2);
             a.setIndex(indexes);
             int done = 0;
@@ -223,7 +236,7 @@ class Cut : public ::testing::TestWithParam<bool> {
     [[noreturn]] void reopen() {
         try {
             WorkArea a;
-            if (!a.open(table, OpenMode::Shared))
+            if (!a.open(table, mode()))
                 ::_exit(2);
             a.setIndex(indexes);
             a.close();
@@ -397,7 +410,7 @@ class Cut : public ::testing::TestWithParam<bool> {
         // This program opens them: the indexes are those a fresh build from the table gives.
         {
             WorkArea a;
-            if (!a.open(table, OpenMode::Shared)) {
+            if (!a.open(table, mode())) {
                 ADD_FAILURE() << "table in use";
                 return false;
             }
@@ -490,9 +503,12 @@ TEST_P(Cut, AWriterEndedAtAnyWriteLosesNoSavedRecord) {
                 static_cast<unsigned long long>(n - 1), repairCuts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Cut, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& i) {
-                             return i.param ? "Mapped" : "ReadWrite";
+INSTANTIATE_TEST_SUITE_P(Files, Cut,
+                         ::testing::Values(Way{true, OpenMode::Shared}, Way{false, OpenMode::Shared},
+                                           Way{true, OpenMode::Exclusive}),
+                         [](const ::testing::TestParamInfo<Way>& i) {
+                             return std::string(i.param.mapped ? "Mapped" : "ReadWrite") +
+                                    (i.param.mode == OpenMode::Shared ? "" : "Exclusive");
                          });
 
 }  // namespace
