@@ -55,6 +55,8 @@ void NtxIndex::repairIfInterrupted(DbfTable& table) {
     m_mark.open(m_file.path());
     if (::access(UpdateMark::pathFor(m_file.path()).c_str(), F_OK) != 0)
         return;
+    if (m_mark.survey().left.empty())
+        return;  // the usual case: no lock needed
     // The append lock keeps the table's length still; taken before the index lock, as appends do.
     OsFile& tf = table.file();
     const bool shared = table.shared();
