@@ -57,7 +57,8 @@ void NtxIndex::repairIfInterrupted(DbfTable& table) {
         return;
     if (m_mark.survey().left.empty())
         return;  // the usual case: no lock needed
-    // The append lock keeps the table's length still; taken before the index lock, as appends do.
+    // The append lock keeps the table's length still. It is taken before the index lock, and no
+    // writer waits for it while holding an index lock.
     OsFile& tf = table.file();
     const bool shared = table.shared();
     if (shared)
