@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "store/dbf_table.h"
@@ -143,7 +144,7 @@ bool NtxIndex::matchesTable(const std::string& fresh) {
         const unsigned char* page = f + off;
         const int n = le16(page);
         for (int i = 0; i < n; ++i) {
-            const unsigned char* item = page + le16(page + 2 + 2 * i);
+            const unsigned char* item = page + le16(page + 2 + 2 * static_cast<std::ptrdiff_t>(i));
             want.emplace_back(
                 std::string(reinterpret_cast<const char*>(item + 8), static_cast<std::size_t>(keySize)),
                 le32(item + 4));
@@ -182,7 +183,7 @@ void NtxIndex::install(const std::string& fresh) {
         unsigned char* page = &pages[off];
         const int n = le16(page);
         for (int i = 0; i <= n; ++i) {
-            unsigned char* item = page + le16(page + 2 + 2 * i);
+            unsigned char* item = page + le16(page + 2 + 2 * static_cast<std::ptrdiff_t>(i));
             if (const std::uint32_t child = le32(item))
                 put32(item, child + shift);
         }
@@ -207,7 +208,8 @@ void NtxIndex::install(const std::string& fresh) {
     for (std::uint64_t off = kPageSize; off < base; off += kPageSize) {
         unsigned char* page = &chain[off - kPageSize];
         for (int i = 0; i <= m_maxKeys; ++i)
-            put16(page + 2 + 2 * i, static_cast<std::uint32_t>(slots + i * m_itemSize));
+            put16(page + 2 + 2 * static_cast<std::ptrdiff_t>(i),
+                  static_cast<std::uint32_t>(slots + i * m_itemSize));
         put32(page + slots, off + kPageSize < base ? static_cast<std::uint32_t>(off + kPageSize) : 0);
     }
     m_file.write(kPageSize, chain.data(), chain.size());
