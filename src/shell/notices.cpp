@@ -29,6 +29,15 @@ void WN_BUSCARECADO() {
     }
 }
 
+void showMessagesNotice(bool shown) {
+    if (!forms::windowExists(kMainWindow)) {
+        return;
+    }
+    if (QLabel* label = notice("lbtemrecado")) {
+        label->setVisible(shown);
+    }
+}
+
 void WN_BUSCAAGENDA() {
     if (!forms::windowExists(kMainWindow)) {
         return;

@@ -1,0 +1,192 @@
+#include "messages/message_actions.h"
+
+#include <QCoreApplication>
+
+#include "forms/data_browse.h"
+#include "forms/date_box.h"
+#include "forms/masked_box.h"
+#include "forms/text_box.h"
+#include "funcoes/msgbox.h"
+#include "messages/message_fields.h"
+#include "messages/message_frame.h"
+#include "messages/received_window.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "shell/notices.h"
+#include "store/workspace.h"
+
+namespace messages {
+
+namespace {
+
+const QString kWindow = QStringLiteral("janelarecados");
+
+std::function<void()> g_interruption;
+
+store::WorkArea& area(std::string_view alias) {
+    return store::workspace().get(std::string(alias));
+}
+
+// The end of every routine: the highlight on the received table's current record, the notice from
+// it, the browse focused and refreshed.
+void finish(QWidget* w, store::WorkArea& recado) {
+    forms::DataBrowse* browse = frameBrowse(w);
+    browse->setValue(recado.recNo());
+    shell::showMessagesNotice(!recado.eof());
+    browse->setFocus();
+    browse->refresh();
+    QCoreApplication::processEvents();
+}
+
+// Locks the message at the current record for a change; a message that another workstation has
+// deleted since the browse was refreshed is unlocked and refused with absent, and the browse refreshed.
+// Gives false after its box.
+bool lockMessage(QWidget* w, store::WorkArea& recado, const QString& absent) {
+    if (!recado.lockRecord()) {
+        recado.unlock();
+        funcoes::ERROREDE(QStringLiteral("Recado"));
+        return false;
+    }
+    if (recado.deleted()) {
+        recado.unlock();
+        funcoes::ERRO(absent);
+        frameBrowse(w)->refresh();
+        return false;
+    }
+    return true;
+}
+
+void writeInputs(QWidget* w, store::WorkArea& recado) {
+    for (const MessageInput& input : kInputs) {
+        const QString box = QString::fromLatin1(input.box.data(), static_cast<qsizetype>(input.box.size()));
+        if (auto* date = w->findChild<forms::DateBox*>(box)) {
+            recado.putD(input.field, date->storedValue());
+        } else if (auto* masked = w->findChild<forms::MaskedBox*>(box)) {
+            // As typed, colon included; a time without a digit is stored blank.
+            recado.putC(input.field, masked->isEmpty() ? std::string() : platform::toAnsi(masked->value()));
+        } else if (auto* text = w->findChild<forms::TextBox*>(box)) {
+            recado.putC(input.field, platform::toAnsi(text->text()));
+        }
+    }
+}
+
+}  // namespace
+
+void setDeliveryInterruption(std::function<void()> hook) {
+    g_interruption = std::move(hook);
+}
+
+void WN_GRAVARECADO(int mode) {
+    MessageFrame* w = openFrame(kWindow);
+    if (w == nullptr) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    store::WorkArea& recado = area(kRecado);
+    bool locked = false;
+    bool gone = false;
+    if (mode == 1) {
+        // No lock is tried on another record when the append failed.
+        locked = recado.append() && recado.lockRecord();
+    } else {
+        recado.goTo(editedMessage());
+        locked = recado.lockRecord();
+        gone = locked && recado.deleted();
+    }
+    if (!locked || gone) {
+        // Nothing written; the edit state and the typed text stay for another try.
+        recado.unlock();
+        funcoes::ERROREDE(QStringLiteral("Recado"));
+        frameBrowse(w)->refresh();
+        QCoreApplication::processEvents();
+        return;
+    }
+    writeInputs(w, recado);
+    recado.commit();
+    recado.unlock();
+
+    clearInputs(w);
+    setBrowseState(w, true);
+    finish(w, recado);
+}
+
+void WN_RENTREGUE() {
+    MessageFrame* w = openFrame(kWindow);
+    if (w == nullptr) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    store::WorkArea& recado = area(kRecado);
+    const QString absent = QStringLiteral("Não há Recado para Entregar.");
+    recado.goTo(frameBrowse(w)->value());
+    if (recado.eof()) {
+        funcoes::ERRO(absent);
+        finish(w, recado);
+        return;
+    }
+    if (!lockMessage(w, recado, absent)) {
+        finish(w, recado);
+        return;
+    }
+    if (!funcoes::CONFIRMA(QStringLiteral("Confirma a Entrega do Recado?"))) {
+        recado.unlock();
+        finish(w, recado);
+        return;
+    }
+    store::WorkArea& recadoen = area(kRecadoEn);
+    if (!recadoen.append() || !recadoen.lockRecord()) {
+        recadoen.unlock();
+        recado.unlock();
+        funcoes::ERROREDE(QStringLiteral("Recados entregues"));
+        finish(w, recado);
+        return;
+    }
+    recadoen.putD("data", recado.getD("data"));
+    for (const char* field : {"hora", "nomeorig", "nomedest", "recado", "recebido"}) {
+        recadoen.putC(field, recado.getC(field));
+    }
+    const QDateTime now = platform::clock().now();
+    recadoen.putD("dataent", platform::clock().today().toString(QStringLiteral("yyyyMMdd")).toStdString());
+    recadoen.putC("horaent", now.toString(QStringLiteral("HH:mm")).toStdString());
+    // The copy is committed before the message is marked: a failure in between leaves it in both
+    // tables, never in neither.
+    recadoen.commit();
+    recadoen.unlock();
+    if (g_interruption) {
+        g_interruption();
+    }
+    recado.markDeleted();
+    recado.commit();
+    recado.skip(-1);
+    recado.unlock();
+    finish(w, recado);
+}
+
+void WN_EXCLUIRECADO() {
+    MessageFrame* w = openFrame(kWindow);
+    if (w == nullptr) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    store::WorkArea& recado = area(kRecado);
+    const QString absent = QStringLiteral("Não há Recado para Excluir.");
+    recado.goTo(frameBrowse(w)->value());
+    if (recado.eof()) {
+        funcoes::ERRO(absent);
+        finish(w, recado);
+        return;
+    }
+    if (!lockMessage(w, recado, absent)) {
+        finish(w, recado);
+        return;
+    }
+    if (funcoes::CONFIRMA(QStringLiteral("Confirma a Exclusão do Recado?"))) {
+        recado.markDeleted();
+        recado.commit();
+        recado.skip(-1);
+    }
+    recado.unlock();
+    finish(w, recado);
+}
+
+}  // namespace messages

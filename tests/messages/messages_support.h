@@ -1,0 +1,357 @@
+#pragma once
+// Shared set-up of the messages window tests: a data folder with the received and the delivered
+// messages tables open as "recado" and "recadoen", a stand-in main window with its notice, a clock
+// that stands still, keys and clicks as a person gives them, and another workstation that holds a
+// record's lock from its own process.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "environment/globals.h"
+#include "environment/table_layouts.h"
+#include "forms/data_browse.h"
+#include "forms/form_registry.h"
+#include "forms/message_box.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "store/types.h"
+#include "store/work_area.h"
+#include "store/workspace.h"
+
+namespace messages_test {
+
+inline std::string ansi(const QString& text) {
+    return platform::toAnsi(text);
+}
+
+// text cut or padded with blanks to width, as a field stores it.
+inline std::string padded(const std::string& text, std::size_t width) {
+    std::string s = text.substr(0, width);
+    s.resize(width, ' ');
+    return s;
+}
+
+// Lets events run until pred holds or ms pass; gives pred's last value.
+inline bool waitFor(const std::function<bool()>& pred, int ms = 3000) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms) {
+            return false;
+        }
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// Types text key by key into w, as a person would.
+inline void type(QWidget* w, const QString& text) {
+    for (const QChar c : text) {
+        auto key = Qt::Key_unknown;
+        if (c == QLatin1Char(' ')) {
+            key = Qt::Key_Space;
+        } else if (c.isLetterOrNumber() && c.unicode() < 0x80) {
+            key = Qt::Key(c.toUpper().unicode());
+        }
+        QTest::sendKeyEvent(QTest::Click, w, key, QString(c), Qt::NoModifier);
+    }
+}
+
+// Empties a box as a person would (select all, delete) and types text into it.
+inline void retype(QWidget* w, const QString& text) {
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Delete);
+    type(w, text);
+}
+
+// A window made active, so that its hot keys answer.
+inline void activate(QWidget* w) {
+    w->activateWindow();
+    w->raise();
+    waitFor([w] { return QApplication::activeWindow() == w; }, 1000);
+}
+
+// Alt+letter on the window's focus widget, as the tool buttons' hot keys are pressed.
+inline void altKey(QWidget* window, char letter) {
+    activate(window);
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(target, Qt::Key(Qt::Key_A + (letter - 'a')), Qt::AltModifier);
+}
+
+// A key on the window's focus widget.
+inline void key(QWidget* window, Qt::Key k) {
+    activate(window);
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(target, k);
+}
+
+template <class T = QWidget>
+T* child(QWidget* window, const char* name) {
+    T* c = window->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+inline void click(QWidget* window, const char* button) {
+    if (auto* b = child<QAbstractButton>(window, button)) {
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+}
+
+// Another workstation: a child process that holds the lock byte of record recno of a table (also of
+// a record still to be appended) until it is told to let go.
+class OtherWorkstation {
+  public:
+    OtherWorkstation(const std::string& table, store::RecNo recno) {
+        int toChild[2];
+        int toParent[2];
+        if (pipe(toChild) != 0 || pipe(toParent) != 0) {
+            ADD_FAILURE() << "pipe";
+            return;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(toChild[1]);
+            close(toParent[0]);
+            const int fd = ::open(table.c_str(), O_RDWR);
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = static_cast<off_t>(1000000000LL + recno);
+            fl.l_len = 1;
+            const char ok = fd >= 0 && fcntl(fd, F_SETLK, &fl) == 0 ? 1 : 0;
+            (void)!write(toParent[1], &ok, 1);
+            char command = 0;
+            (void)!read(toChild[0], &command, 1);
+            _exit(0);
+        }
+        close(toChild[0]);
+        close(toParent[1]);
+        m_command = toChild[1];
+        char ok = 0;
+        m_locked = read(toParent[0], &ok, 1) == 1 && ok == 1;
+        close(toParent[0]);
+    }
+    ~OtherWorkstation() { release(); }
+    OtherWorkstation(const OtherWorkstation&) = delete;
+    OtherWorkstation& operator=(const OtherWorkstation&) = delete;
+
+    bool locked() const { return m_locked; }
+    void release() {
+        if (m_pid <= 0) {
+            return;
+        }
+        const char command = 'q';
+        (void)!write(m_command, &command, 1);
+        close(m_command);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+
+  private:
+    pid_t m_pid = -1;
+    int m_command = -1;
+    bool m_locked = false;
+};
+
+// One message as the tables hold it.
+struct Message {
+    std::string data;  // yyyymmdd or ""
+    std::string hora;
+    QString nomeorig;
+    QString nomedest;
+    QString recado;
+    QString recebido;
+};
+
+enum class Table { Recado, RecadoEn };
+
+// Data folder with both message tables and their indexes, open with deleted records hidden and on
+// their first message, a stand-in main window with its notice, and a clock standing at
+// 05/03/2026 14:15:30.
+class MessagesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        environment::C_ABREVPROG = QStringLiteral("Agenda");
+        environment::LJANELA = 1024;
+        environment::AJANELA = 748;
+        store::setDeletedHidden(true);
+        for (Table t : {Table::Recado, Table::RecadoEn}) {
+            const auto& layout = environment::sharedTable(alias(t));
+            ASSERT_TRUE(store::createTable(path(t), layout.fields));
+            store::WorkArea* area = store::workspace().use(alias(t), path(t), store::OpenMode::Shared);
+            ASSERT_NE(area, nullptr);
+            area->createIndex(index(t), layout.indexes.at(0).key);
+            area->setIndex({index(t)});
+            area->setOrder(1);
+        }
+    }
+
+    void TearDown() override {
+        for (const char* name : {"janelarecados", "janelarecadosentregue"}) {
+            while (QWidget* w = forms::findWindow(QString::fromLatin1(name))) {
+                forms::releaseWindow(w);
+            }
+        }
+        QCoreApplication::processEvents();
+        delete m_main;
+        store::workspace().closeAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    static const char* alias(Table t) { return t == Table::Recado ? "recado" : "recadoen"; }
+    std::string path(Table t) const {
+        return m_dir
+            .filePath(t == Table::Recado ? QStringLiteral("recado.DBF") : QStringLiteral("recadoen.DBF"))
+            .toStdString();
+    }
+    std::string index(Table t) const {
+        return m_dir
+            .filePath(t == Table::Recado ? QStringLiteral("recado1.NTX") : QStringLiteral("recadoe1.NTX"))
+            .toStdString();
+    }
+    store::WorkArea& area(Table t) { return store::workspace().get(alias(t)); }
+
+    // Appends a message through a separate handle; gives its record number.
+    store::RecNo addMessage(Table t, const Message& m) {
+        store::WorkArea a;
+        EXPECT_TRUE(a.open(path(t), store::OpenMode::Shared));
+        a.setIndex({index(t)});
+        EXPECT_TRUE(a.append());
+        a.putD("data", m.data);
+        a.putC("hora", m.hora);
+        a.putC("nomeorig", ansi(m.nomeorig));
+        a.putC("nomedest", ansi(m.nomedest));
+        a.putC("recado", ansi(m.recado));
+        a.putC("recebido", ansi(m.recebido));
+        a.commit();
+        const store::RecNo recno = a.recNo();
+        a.unlock();
+        return recno;
+    }
+    store::RecNo addReceived(const std::string& data, const std::string& hora, const QString& text) {
+        return addMessage(Table::Recado, {data, hora, QStringLiteral("DE"), QStringLiteral("PARA"), text,
+                                          QStringLiteral("QUEM")});
+    }
+
+    // Marks a message deleted as another workstation would.
+    void deleteElsewhere(Table t, store::RecNo recno) {
+        store::WorkArea a;
+        ASSERT_TRUE(a.open(path(t), store::OpenMode::Shared));
+        a.setIndex({index(t)});
+        a.goTo(recno);
+        ASSERT_TRUE(a.lockRecord());
+        a.markDeleted();
+        a.commit();
+        a.unlock();
+    }
+
+    // A field of a record, read through a fresh handle as another program would.
+    std::string stored(Table t, store::RecNo recno, const std::string& field) {
+        store::WorkArea a;
+        EXPECT_TRUE(a.open(path(t), store::OpenMode::Shared));
+        a.goTo(recno);
+        const int i = a.fieldIndex(field);
+        return i < 0 ? std::string() : a.getRaw(i);
+    }
+    bool storedDeleted(Table t, store::RecNo recno) {
+        store::WorkArea a;
+        EXPECT_TRUE(a.open(path(t), store::OpenMode::Shared));
+        a.goTo(recno);
+        return a.deleted();
+    }
+    store::RecNo recordCount(Table t) {
+        store::WorkArea a;
+        EXPECT_TRUE(a.open(path(t), store::OpenMode::Shared));
+        return a.recCount();
+    }
+    // Record numbers in index order as a fresh handle sees them (deleted ones hidden).
+    std::vector<store::RecNo> inOrder(Table t) {
+        store::WorkArea a;
+        EXPECT_TRUE(a.open(path(t), store::OpenMode::Shared));
+        a.setIndex({index(t)});
+        std::vector<store::RecNo> order;
+        for (a.goTop(); !a.eof(); a.skip()) {
+            order.push_back(a.recNo());
+        }
+        return order;
+    }
+    // True when another handle can lock every record of the table at once (nobody holds one).
+    bool locksFree(Table t) {
+        store::WorkArea a;
+        EXPECT_TRUE(a.open(path(t), store::OpenMode::Shared));
+        for (store::RecNo r = 1; r <= a.recCount(); ++r) {
+            a.goTo(r);
+            if (!a.lockRecord()) {
+                return false;
+            }
+            a.unlock();
+        }
+        return true;
+    }
+
+    // The stand-in main window with the notice lbtemrecado, hidden as it is built.
+    void showMainWindow() {
+        m_main = new QMainWindow;
+        m_main->setObjectName(QStringLiteral("janelaagenda"));
+        m_main->resize(1024, 748);
+        m_notice = new QLabel(QStringLiteral("Existem Recados"), m_main);
+        m_notice->setObjectName(QStringLiteral("lbtemrecado"));
+        m_notice->hide();
+        forms::setMainWindow(m_main);
+        m_main->show();
+        QCoreApplication::processEvents();
+    }
+    bool noticeShown() const { return m_notice != nullptr && !m_notice->isHidden(); }
+
+    QTemporaryDir m_dir;
+    platform::ManualClock m_clock{QDateTime(QDate(2026, 3, 5), QTime(14, 15, 30))};
+    QMainWindow* m_main = nullptr;
+    QLabel* m_notice = nullptr;
+};
+
+// The open window of that name, or nullptr.
+inline QWidget* window(const char* name) {
+    return forms::findWindow(QString::fromLatin1(name));
+}
+
+inline forms::DataBrowse* browseOf(QWidget* w) {
+    return w->findChild<forms::DataBrowse*>();
+}
+
+// Highlights a record, as a click on its row would.
+inline void select(QWidget* w, store::RecNo recno) {
+    browseOf(w)->setValue(recno);
+    QCoreApplication::processEvents();
+}
+
+// Every visible control lies inside its window's client area.
+inline void expectControlsInside(QWidget* w) {
+    const QRect client(QPoint(0, 0), w->size());
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        if (c->parentWidget() != w || c->isHidden()) {
+            continue;
+        }
+        EXPECT_TRUE(client.contains(c->geometry()))
+            << c->objectName().toStdString() << " at " << c->geometry().x() << "," << c->geometry().y();
+    }
+}
+
+}  // namespace messages_test
