@@ -4,6 +4,8 @@
 #include "contacts/contact_editor.h"
 #include "contacts/contact_view.h"
 #include "contacts/search.h"
+#include "messages/delivered_window.h"
+#include "messages/received_window.h"
 #include "shell/main_window_contents.h"
 
 namespace app {
@@ -15,6 +17,8 @@ void plugMainWindowActions() {
     actions.consultaContato = [] { contacts::WN_CONSULTACONTATO(); };
     actions.excluiContato = [] { contacts::WN_EXCLUITEL(); };
     actions.pesquisaContato = [] { contacts::WN_PESQUISATEL(); };
+    actions.recados = [] { messages::WN_RECADOS(); };
+    actions.recadosEntregues = [] { messages::WN_RECADOSENT(); };
 }
 
 }  // namespace app

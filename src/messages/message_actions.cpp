@@ -1,6 +1,7 @@
 #include "messages/message_actions.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 #include "forms/data_browse.h"
 #include "forms/date_box.h"
@@ -72,8 +73,11 @@ void writeInputs(QWidget* w, store::WorkArea& recado) {
 
 }  // namespace
 
-void setDeliveryInterruption(std::function<void()> hook) {
-    g_interruption = std::move(hook);
+ScopedDeliveryInterruption::ScopedDeliveryInterruption(std::function<void()> hook)
+    : m_previous(std::exchange(g_interruption, std::move(hook))) {}
+
+ScopedDeliveryInterruption::~ScopedDeliveryInterruption() {
+    g_interruption = std::move(m_previous);
 }
 
 void WN_GRAVARECADO(int mode) {

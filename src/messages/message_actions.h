@@ -13,8 +13,18 @@ void WN_RENTREGUE();
 // Deletes (marks) the highlighted message after a yes/no question.
 void WN_EXCLUIRECADO();
 
-// Test seam: runs in a delivery after the delivered copy has been committed and before the received
-// message is marked; an exception it throws stops the delivery there, as a failure would.
-void setDeliveryInterruption(std::function<void()> hook);
+// Test seam: while one is alive, its hook runs in every delivery after the delivered copy has been
+// committed and before the received message is marked; an exception it throws stops the delivery
+// there, as a failure would. The previous hook comes back when it goes.
+class ScopedDeliveryInterruption {
+  public:
+    explicit ScopedDeliveryInterruption(std::function<void()> hook);
+    ~ScopedDeliveryInterruption();
+    ScopedDeliveryInterruption(const ScopedDeliveryInterruption&) = delete;
+    ScopedDeliveryInterruption& operator=(const ScopedDeliveryInterruption&) = delete;
+
+  private:
+    std::function<void()> m_previous;
+};
 
 }  // namespace messages

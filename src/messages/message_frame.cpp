@@ -6,9 +6,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QScreen>
-#include <QShortcut>
 
-#include "environment/globals.h"
+#include "forms/actions.h"
 #include "forms/bitmap_button.h"
 #include "forms/data_browse.h"
 #include "forms/date_box.h"
@@ -17,9 +16,10 @@
 #include "forms/text_box.h"
 #include "forms/tool_bar.h"
 #include "forms/work_area_source.h"
+#include "globals/globals.h"
 #include "messages/message_fields.h"
 #include "platform/codepage.h"
-#include "store/workspace.h"
+#include "store/work_area.h"
 
 namespace messages {
 
@@ -94,10 +94,7 @@ forms::DataBrowse* buildBrowse(MessageFrame* w, const FrameSpec& spec, const for
     browse->setColumns(std::move(list));
     const int top = bar->y() + bar->height() + 21;
     browse->setGeometry(0, top, w->width() - 7, w->height() - bar->height() - 250);
-    // The source lives as long as the browse.
-    auto* source = new forms::WorkAreaSource(store::workspace().get(spec.alias));
-    QObject::connect(browse, &QObject::destroyed, [source] { delete source; });
-    browse->setSource(source);
+    browse->setSource(std::make_unique<forms::WorkAreaSource>(spec.alias));
     return browse;
 }
 
@@ -149,8 +146,7 @@ MessageFrame* buildFrame(const FrameSpec& spec) {
     w->setFixedSize(environment::LJANELA - 50, environment::AJANELA - 50);
     w->move(0, 0);
 
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), w);
-    QObject::connect(esc, &QShortcut::activated, w, spec.close);
+    forms::addShortcut(w, QKeySequence(Qt::Key_Escape), spec.close);
 
     const forms::ToolBar* bar = buildToolBar(w, spec);
     const forms::DataBrowse* browse = buildBrowse(w, spec, bar);
@@ -172,7 +168,7 @@ MessageFrame* buildFrame(const FrameSpec& spec) {
         button->setObjectName(QString::fromLatin1(def.name));
         button->setToolTip(QString::fromUtf8(def.toolTip));
         button->setGeometry(last->x() + last->width() + 10, last->y(), kOwnerSide, kOwnerSide);
-        QObject::connect(button, &QPushButton::clicked, w, def.action);
+        forms::onClick(button, def.action);
         last = button;
     }
     return w;
