@@ -2,6 +2,7 @@
 // delivered copy with its stamp, the answers No, and the order of commits of a delivery.
 #include <stdexcept>
 
+#include "forms/guarded.h"
 #include "messages/message_actions.h"
 #include "messages/received_window.h"
 #include "messages_support.h"
@@ -162,9 +163,14 @@ TEST_F(DeliveryTest, AFailureBetweenTheTwoCommitsLeavesTheMessageInBothTables) {
     ASSERT_NE(w, nullptr);
     forms::ScriptedMessageBoxes boxes;
     boxes.answers = {MsgResult::Yes};
-    messages::setDeliveryInterruption([] { throw std::runtime_error("interrupted"); });
-    EXPECT_THROW(messages::WN_RENTREGUE(), std::runtime_error);
-    messages::setDeliveryInterruption({});
+    // The failure reaches the program's error handler from the button, as any error of an action.
+    QStringList errors;
+    {
+        forms::ScopedErrorHandler handler([&errors](const QString& error) { errors << error; });
+        messages::ScopedDeliveryInterruption failure([] { throw std::runtime_error("interrupted"); });
+        click(w, "botaoentregue");
+    }
+    EXPECT_EQ(errors, QStringList{QStringLiteral("interrupted")});
     area(Table::Recado).unlock();
 
     EXPECT_FALSE(storedDeleted(Table::Recado, r));

@@ -45,7 +45,7 @@ TEST_P(LockRefusalTest, ARecordHeldElsewhereIsRefusedWithItsTableWordAndNothingC
     const bool saving = c.step == Step::SaveNew || c.step == Step::SaveEdited;
     if (saving) {
         click(w, c.step == Step::SaveNew ? "botaonovo" : "botaoedita");
-        retype(child<forms::TextBox>(w, "txrecado"), QStringLiteral("digitado"));
+        retypeIn(child<forms::TextBox>(w, "txrecado"), QStringLiteral("digitado"));
     }
     const store::RecNo held = c.heldIsNext ? recordCount(c.heldTable) + 1 : r;
     forms::ScriptedMessageBoxes boxes;
@@ -118,10 +118,11 @@ TEST_F(LocksTest, TheQuestionIsAskedWithTheMessageLockedAndTheLockGoesAfterTheAn
     } probe;
     probe.table = path(Table::Recado);
     probe.recno = r;
-    forms::setMessageBoxHandler(&probe);
-    messages::WN_RENTREGUE();
-    messages::WN_EXCLUIRECADO();
-    forms::setMessageBoxHandler(nullptr);
+    {
+        forms::ScopedMessageBoxHandler answering(probe);
+        messages::WN_RENTREGUE();
+        messages::WN_EXCLUIRECADO();
+    }
     EXPECT_EQ(probe.lockedElsewhere, (std::vector<bool>{false, false}));
     EXPECT_TRUE(locksFree(Table::Recado));
 }
@@ -151,7 +152,7 @@ TEST_P(GoneElsewhereTest, AMessageDeletedElsewhereIsRefusedAfterTheLock) {
     select(w, gone);
     if (c.step == Step::SaveEdited) {
         click(w, "botaoedita");
-        retype(child<forms::TextBox>(w, "txrecado"), QStringLiteral("por cima"));
+        retypeIn(child<forms::TextBox>(w, "txrecado"), QStringLiteral("por cima"));
     }
     // Another workstation delivers (marks) it; our list has not been refreshed since.
     deleteElsewhere(Table::Recado, gone);

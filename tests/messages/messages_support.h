@@ -10,7 +10,6 @@
 #include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -20,16 +19,17 @@
 #include <string>
 #include <vector>
 
-#include "environment/globals.h"
 #include "environment/table_layouts.h"
 #include "forms/data_browse.h"
 #include "forms/form_registry.h"
 #include "forms/message_box.h"
+#include "globals/globals.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "store/types.h"
 #include "store/work_area.h"
 #include "store/workspace.h"
+#include "support/gui_driving.h"
 
 namespace messages_test {
 
@@ -44,66 +44,16 @@ inline std::string padded(const std::string& text, std::size_t width) {
     return s;
 }
 
-// Lets events run until pred holds or ms pass; gives pred's last value.
-inline bool waitFor(const std::function<bool()>& pred, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) {
-            return false;
-        }
-        QTest::qWait(5);
-    }
-    return true;
-}
+using testing_support::altKey;
+using testing_support::child;
+using testing_support::key;
+using testing_support::type;
+using testing_support::waitFor;
 
-// Types text key by key into w, as a person would.
-inline void type(QWidget* w, const QString& text) {
-    for (const QChar c : text) {
-        auto key = Qt::Key_unknown;
-        if (c == QLatin1Char(' ')) {
-            key = Qt::Key_Space;
-        } else if (c.isLetterOrNumber() && c.unicode() < 0x80) {
-            key = Qt::Key(c.toUpper().unicode());
-        }
-        QTest::sendKeyEvent(QTest::Click, w, key, QString(c), Qt::NoModifier);
-    }
-}
-
-// Empties a box as a person would (select all, delete) and types text into it.
-inline void retype(QWidget* w, const QString& text) {
-    w->setFocus();
-    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(w, Qt::Key_Delete);
-    type(w, text);
-}
-
-// A window made active, so that its hot keys answer.
-inline void activate(QWidget* w) {
-    w->activateWindow();
-    w->raise();
-    waitFor([w] { return QApplication::activeWindow() == w; }, 1000);
-}
-
-// Alt+letter on the window's focus widget, as the tool buttons' hot keys are pressed.
-inline void altKey(QWidget* window, char letter) {
-    activate(window);
-    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
-    QTest::keyClick(target, Qt::Key(Qt::Key_A + (letter - 'a')), Qt::AltModifier);
-}
-
-// A key on the window's focus widget.
-inline void key(QWidget* window, Qt::Key k) {
-    activate(window);
-    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
-    QTest::keyClick(target, k);
-}
-
-template <class T = QWidget>
-T* child(QWidget* window, const char* name) {
-    T* c = window->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
+// Puts the focus in a box, empties it as a person would and types text into it.
+inline void retypeIn(QWidget* box, const QString& text) {
+    box->setFocus();
+    testing_support::retype(box, text);
 }
 
 inline void click(QWidget* window, const char* button) {

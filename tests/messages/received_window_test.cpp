@@ -190,8 +190,8 @@ TEST_P(TypedInputsTest, DateAndTimeAreStoredAsTheRulesSay) {
     QWidget* w = window("janelarecados");
     ASSERT_NE(w, nullptr);
     click(w, "botaonovo");
-    retype(box(w, "txdata"), c.date);
-    retype(box(w, "txhora"), c.time);
+    retypeIn(box(w, "txdata"), c.date);
+    retypeIn(box(w, "txhora"), c.time);
     // Left with no valid date, the date box is empty.
     EXPECT_EQ(child<forms::DateBox>(w, "txdata")->isEmpty(), c.storedDate == std::string(8, ' '));
     click(w, "botaogravarecado");
@@ -234,8 +234,8 @@ TEST_F(ReceivedWindowTest, AlteraLoadsTheHighlightedMessageAndTheSaveKeepsItsRec
     EXPECT_EQ(box(w, "txrecebido")->text(), QStringLiteral("CARLA"));
 
     // A later date moves the message behind the second one; the highlight goes with it.
-    retype(box(w, "txdata"), QStringLiteral("04032026"));
-    retype(box(w, "txrecado"), QStringLiteral("retornar hoje"));
+    retypeIn(box(w, "txdata"), QStringLiteral("04032026"));
+    retypeIn(box(w, "txrecado"), QStringLiteral("retornar hoje"));
     click(w, "botaogravarecado");
     EXPECT_EQ(recordCount(Table::Recado), 2u);
     EXPECT_EQ(stored(Table::Recado, first, "data"), "20260304");
@@ -276,7 +276,7 @@ TEST_F(ReceivedWindowTest, CancelWritesNothingAndLeavesTheHighlightWhereItWas) {
     for (const char* start : {"botaoedita", "botaonovo"}) {
         select(w, second);
         click(w, start);
-        retype(box(w, "txrecado"), QStringLiteral("mudado"));
+        retypeIn(box(w, "txrecado"), QStringLiteral("mudado"));
         click(w, "botaocancelarecado");
         expectBrowseState(w);
         EXPECT_EQ(browseOf(w)->value(), second) << start;
