@@ -12,6 +12,7 @@
 #include "forms/data_browse.h"
 #include "forms/date_box.h"
 #include "forms/form_registry.h"
+#include "forms/guarded.h"
 #include "forms/masked_box.h"
 #include "forms/text_box.h"
 #include "forms/tool_bar.h"
@@ -129,7 +130,7 @@ forms::TextBox* addInput(QWidget* w, std::string_view box, const InputDef& def, 
 
 MessageFrame::MessageFrame(std::function<void()> close, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_close(std::move(close)) {}
+      m_close(forms::guarded(std::move(close))) {}
 
 void MessageFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
