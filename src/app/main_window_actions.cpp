@@ -1,5 +1,6 @@
 #include "app/main_window_actions.h"
 
+#include "appointments/list_window.h"
 #include "contacts/contact_delete.h"
 #include "contacts/contact_editor.h"
 #include "contacts/contact_view.h"
@@ -19,6 +20,7 @@ void plugMainWindowActions() {
     actions.pesquisaContato = [] { contacts::WN_PESQUISATEL(); };
     actions.recados = [] { messages::WN_RECADOS(); };
     actions.recadosEntregues = [] { messages::WN_RECADOSENT(); };
+    actions.agendamento = [] { appointments::WN_AGENDAMENTO(); };
 }
 
 }  // namespace app

@@ -1,0 +1,177 @@
+#include "appointments/list_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QPointer>
+#include <memory>
+
+#include "appointments/appointment_delete.h"
+#include "appointments/appointment_state.h"
+#include "appointments/editor.h"
+#include "appointments/list_columns.h"
+#include "appointments/window_parts.h"
+#include "forms/data_browse.h"
+#include "forms/form_registry.h"
+#include "forms/tool_bar.h"
+#include "forms/work_area_source.h"
+#include "globals/globals.h"
+#include "store/work_area.h"
+
+namespace appointments {
+
+namespace {
+
+const QString kWindow = QStringLiteral("janelaagendamento");
+const QString kBrowse = QStringLiteral("browseagendamento");
+
+std::function<void()>& printAction() {
+    static std::function<void()> action;
+    return action;
+}
+
+// The list window; a close request from the desktop leaves it as Esc does.
+class ListWindow : public QWidget {
+  public:
+    explicit ListWindow(QWidget* parent) : QWidget(parent) {}
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (forms::isReleased(this)) {
+            event->accept();
+            return;
+        }
+        event->ignore();
+        WN_FECHAAGENDAMENTO();
+    }
+};
+
+void buildToolBar(QWidget* w, int width) {
+    auto* bar = new forms::ToolBar(w);
+    bar->setObjectName(QStringLiteral("barraagendamento"));
+    bar->setFont(arial(10));
+    struct Button {
+        const char* name;
+        const char* caption;
+        const char* bitmap;
+        std::function<void()> action;
+        bool separator;
+    };
+    const Button buttons[] = {
+        {"botaonovo", "&Novo", "BMPNOVO", [] { WN_EDAGENDAMENTO(1); }, false},
+        {"botaoedita", "&Altera", "BMPEDITA", [] { WN_EDAGENDAMENTO(2); }, false},
+        {"botaoexclui", "&Exclui", "BMPEXCLUI", [] { WN_EXAGENDAMENTO(); }, true},
+        {"botaoimprime", "&Imprimir", "BMPPRINT",
+         [] {
+             if (printAction()) {
+                 printAction()();
+             }
+         },
+         true},
+        {"botaosaida", "&Retorna", "BMPRETORNA", [] { WN_FECHAAGENDAMENTO(); }, true},
+    };
+    for (const Button& b : buttons) {
+        forms::ToolButton* button = bar->addButton(
+            QString::fromLatin1(b.name), QString::fromUtf8(b.caption),
+            QIcon(QStringLiteral(":/") + QString::fromLatin1(b.bitmap)), b.action, b.separator);
+        button->setFixedSize(65, 45);
+    }
+    bar->setGeometry(0, 0, width, bar->height());
+}
+
+forms::DataBrowse* buildBrowse(QWidget* w, int width, int height) {
+    auto* browse = new forms::DataBrowse(w);
+    browse->setObjectName(kBrowse);
+    browse->setFont(arial(10));
+    browse->setGeometry(0, forms::ToolButton::kHeight + 21, width - 7, height - 45 - 100);
+    browse->setColumns(listColumns());
+    browse->setRowColors(&rowColors);
+    browse->setSource(std::make_unique<forms::WorkAreaSource>("agendar"));
+    browse->setDoubleClickAction([] { WN_EDAGENDAMENTO(2); });
+    return browse;
+}
+
+QWidget* listWindow() {
+    return forms::findWindow(kWindow);
+}
+
+}  // namespace
+
+void setPrintAction(std::function<void()> action) {
+    printAction() = std::move(action);
+}
+
+bool listWindowExists() {
+    return listWindow() != nullptr;
+}
+
+forms::DataBrowse* listBrowse() {
+    return forms::control<forms::DataBrowse>(kWindow, kBrowse);
+}
+
+store::RecNo listValue() {
+    forms::DataBrowse* browse = listBrowse();
+    return browse ? browse->value() : 0;
+}
+
+void syncList(store::RecNo recno) {
+    if (forms::DataBrowse* browse = listBrowse()) {
+        browse->setValue(recno);
+        browse->window()->activateWindow();
+        browse->setFocus();
+        browse->refresh();
+    }
+}
+
+void WN_AGENDAMENTO() {
+    if (QWidget* open = listWindow()) {
+        bringToFront(open);
+        return;
+    }
+    const int width = environment::LJANELA - 50;
+    const int height = environment::AJANELA - 150;
+    QPointer<ListWindow> w = new ListWindow(forms::mainWindow());
+    prepareChildWindow(w, kWindow, QStringLiteral("Controle de Agendamento e Ligações"), width, height);
+    addHotKey(w, QKeySequence(Qt::Key_Escape), [] { WN_FECHAAGENDAMENTO(); });
+    buildToolBar(w, width);
+    forms::DataBrowse* browse = buildBrowse(w, width, height);
+    if (editorExists()) {
+        BOTAOPRINC(2);
+    }
+    browse->setFocus();
+    browse->refresh();
+    centre(w);
+    w->show();
+    QCoreApplication::processEvents();
+}
+
+void WN_FECHAAGENDAMENTO() {
+    QWidget* w = listWindow();
+    if (w == nullptr || editorExists()) {
+        return;
+    }
+    if (forms::DataBrowse* browse = listBrowse()) {
+        agendar().goTo(browse->value());
+    }
+    forms::releaseWindow(w);
+    QCoreApplication::processEvents();
+}
+
+bool BOTAOPRINC(int mode) {
+    QWidget* w = listWindow();
+    if (w == nullptr) {
+        return true;
+    }
+    const bool enabled = mode == 1;
+    for (const char* name : {"botaonovo", "botaoedita", "botaoimprime", "botaoexclui", "botaosaida"}) {
+        if (QWidget* c = forms::findControl(kWindow, QString::fromLatin1(name))) {
+            c->setEnabled(enabled);
+        }
+    }
+    if (forms::DataBrowse* browse = listBrowse()) {
+        browse->setEnabled(enabled);
+    }
+    return true;
+}
+
+}  // namespace appointments

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QFont>
+#include <QKeySequence>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QWidget;
+
+namespace appointments {
+
+// A child window of the main window: above it, not resizable, a title bar without system menu (hence
+// no close box; only the minimise button), the program's icon.
+void prepareChildWindow(QWidget* w, const QString& name, const QString& title, int width, int height);
+
+// Runs `action` on `key` pressed anywhere in `w`.
+void addHotKey(QWidget* w, const QKeySequence& key, std::function<void()> action);
+
+// Brings a window that is already open back to the front.
+void bringToFront(QWidget* w);
+
+// Moves a window to the middle of the screen's free area.
+void centre(QWidget* w);
+
+inline QFont arial(int points) {
+    return QFont(QStringLiteral("Arial"), points);
+}
+
+}  // namespace appointments
