@@ -44,7 +44,7 @@ class EditorWindow : public QWidget {
             return;
         }
         event->ignore();
-        WN_FECHAEDAGENDAMENTO();
+        forms::guarded([] { WN_FECHAEDAGENDAMENTO(); })();
     }
 
   private:

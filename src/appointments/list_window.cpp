@@ -13,6 +13,7 @@
 #include "appointments/window_parts.h"
 #include "forms/data_browse.h"
 #include "forms/form_registry.h"
+#include "forms/guarded.h"
 #include "forms/tool_bar.h"
 #include "forms/work_area_source.h"
 #include "globals/globals.h"
@@ -42,7 +43,7 @@ class ListWindow : public QWidget {
             return;
         }
         event->ignore();
-        WN_FECHAAGENDAMENTO();
+        forms::guarded([] { WN_FECHAAGENDAMENTO(); })();
     }
 };
 
