@@ -82,6 +82,9 @@ TEST_F(ListTest, OpeningAgainBringsTheSameWindowBackOnTheSameRow) {
     EXPECT_EQ(browse()->value(), a);
     listButton("botaosaida")->click();
     EXPECT_EQ(forms::findWindow(kList), nullptr);
+    // A close request from the desktop leaves it the same way.
+    openList()->close();
+    EXPECT_EQ(forms::findWindow(kList), nullptr);
 }
 
 TEST_F(ListTest, StartsOnTheFirstAppointmentFromTodayOn) {
