@@ -129,7 +129,7 @@ forms::TextBox* addInput(QWidget* w, std::string_view box, const InputDef& def, 
 }  // namespace
 
 MessageFrame::MessageFrame(std::function<void()> close, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_close(forms::guarded(std::move(close))) {}
 
 void MessageFrame::closeEvent(QCloseEvent* event) {

@@ -66,6 +66,8 @@ TEST_F(ReceivedWindowTest, OpensAsAChildWindowInTheBrowseStateOnTheTablesCurrent
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Controle de Recados"));
     EXPECT_FALSE(w->isModal());
     EXPECT_EQ(w->parentWidget(), m_main);
+    // Of the dialog kind, so that the desktop keeps it above the main window when that is clicked.
+    EXPECT_EQ(w->windowType(), Qt::Dialog);
     EXPECT_FALSE(w->windowFlags() & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(w->size(), QSize(1024 - 50, 748 - 50));
