@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 
 #include "forms/actions.h"
@@ -230,8 +231,10 @@ void loadInputs(QWidget* w, const store::WorkArea& area) {
 }
 
 void focusInput(QWidget* w, const char* input) {
-    if (QWidget* box = w->findChild<QWidget*>(QString::fromLatin1(input))) {
+    if (auto* box = w->findChild<QLineEdit*>(QString::fromLatin1(input))) {
         box->setFocus();
+        // As when the box is reached by Tab: what is typed first replaces what it shows.
+        box->selectAll();
     }
 }
 

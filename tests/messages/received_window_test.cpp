@@ -250,6 +250,21 @@ TEST_F(ReceivedWindowTest, AlteraLoadsTheHighlightedMessageAndTheSaveKeepsItsRec
     EXPECT_TRUE(locksFree(Table::Recado));
 }
 
+TEST_F(ReceivedWindowTest, DigitsTypedRightAwayReplaceTheDateShown) {
+    addReceived("20260301", "09:00", QStringLiteral("PRIMEIRO"));
+    showMainWindow();
+    messages::WN_RECADOS();
+    QWidget* w = window("janelarecados");
+    ASSERT_NE(w, nullptr);
+    for (const char* button : {"botaonovo", "botaoedita"}) {
+        click(w, button);
+        ASSERT_EQ(w->focusWidget(), box(w, "txdata")) << button;
+        QTest::keyClicks(w->focusWidget(), QStringLiteral("02042026"));
+        EXPECT_EQ(box(w, "txdata")->text(), QStringLiteral("02/04/2026")) << button;
+        click(w, "botaocancelarecado");
+    }
+}
+
 TEST_F(ReceivedWindowTest, AlteraOnAnEmptyListSavesWhatWasTypedAsANewMessage) {
     showMainWindow();
     messages::WN_RECADOS();
