@@ -47,8 +47,8 @@ struct FrameSpec {
     std::function<void()> close;  // Esc, and every close request of the window
 };
 
-// Not modal, on top of the main window, no close box, not resizable; every close request runs the
-// spec's close routine.
+// Not modal, a dialog owned by the main window (so kept above it), no close box, not resizable;
+// every close request runs the window's close routine (FrameSpec::close).
 class MessageFrame : public QWidget {
     Q_OBJECT
 
