@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "store/dbf_pack.h"
 #include "store/dbf_table.h"
 #include "store/key_expression.h"
 #include "store/key_order.h"
+#include "store/ntx_build.h"
 #include "store/ntx_index.h"
 
 namespace store {
@@ -362,7 +364,7 @@ struct WorkArea::Impl {
         const int keepOrder = order;
         indexes.clear();
         for (auto& [path, expr] : defs)
-            NtxIndex::build(path, table, expr, true);
+            buildIndexFile(path, table, expr, true);
         for (auto& [path, expr] : defs)
             openIndex(path);
         order = keepOrder;
@@ -718,46 +720,7 @@ void WorkArea::pack() {
     if (d.shared())
         d.fail("pack needs exclusive use");
     d.flush();
-    const RecNo count = d.table.count();
-    const std::uint32_t rl = d.table.recordLength();
-    OsFile out;
-    out.createAside(d.table.path());
-    try {
-        if (!out.tryModeLock(true))
-            out.fail("the file is in use");
-        std::string header(d.table.headerLength(), '\0');
-        d.table.file().readExact(0, header.data(), header.size());
-        std::vector<char> in(std::size_t{rl} * 4096);
-        std::vector<char> kept;
-        std::uint64_t at = header.size();
-        RecNo keptCount = 0;
-        for (RecNo r = 1; r <= count;) {
-            const RecNo m = std::min<RecNo>(4096, count - r + 1);
-            d.table.file().readExact(d.table.headerLength() + std::uint64_t{r - 1} * rl, in.data(),
-                                     std::size_t{m} * rl);
-            kept.clear();
-            for (RecNo k = 0; k < m; ++k) {
-                const char* p = in.data() + std::size_t{k} * rl;
-                if (p[0] != '*') {
-                    kept.insert(kept.end(), p, p + rl);
-                    ++keptCount;
-                }
-            }
-            out.write(at, kept.data(), kept.size());
-            at += kept.size();
-            r += m;
-        }
-        const char eofMark = 0x1A;
-        out.write(at, &eofMark, 1);
-        for (int i = 0; i < 4; ++i)
-            header[4 + static_cast<std::size_t>(i)] = static_cast<char>((keptCount >> (8 * i)) & 0xFF);
-        out.write(0, header.data(), header.size());
-        out.sync();
-        out.renameTo(d.table.path());
-    } catch (...) {
-        out.discard();
-        throw;
-    }
+    OsFile out = writePacked(d.table);
     d.table.replaceFile(std::move(out));
     d.table.writeHeaderStamp(true);
     d.rebuildIndexes();
@@ -834,7 +797,7 @@ void WorkArea::createIndex(const std::string& path, const std::string& keyExpres
         f.lockRange(kLockBase, 1, OsFile::Lock::Exclusive, true);
     try {
         d.table.refreshCount();
-        NtxIndex::build(path, d.table, keyExpression, d.shared());
+        buildIndexFile(path, d.table, keyExpression, d.shared());
     } catch (...) {
         if (d.shared())
             f.unlockRange(kLockBase, 1);

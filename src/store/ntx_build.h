@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace store {
+
+class DbfTable;
+
+// Writes a new index file of `table` on `expression` beside `path`, then puts it in place: the
+// records are read and keyed on several threads, the keys sorted on several threads and the pages
+// written once, front to back, in large writes. The file is byte for byte the one
+// NtxIndex::build writes. Nothing at `path` changes when it fails.
+void buildIndexFile(const std::string& path, DbfTable& table, const std::string& expression, bool durable);
+
+}  // namespace store
