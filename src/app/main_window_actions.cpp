@@ -5,8 +5,12 @@
 #include "contacts/contact_editor.h"
 #include "contacts/contact_view.h"
 #include "contacts/search.h"
+#include "environment/configagenda.h"
+#include "environment/reorganiza.h"
+#include "funcoes/sobre.h"
 #include "messages/delivered_window.h"
 #include "messages/received_window.h"
+#include "shell/main_window.h"
 #include "shell/main_window_contents.h"
 
 namespace app {
@@ -21,6 +25,9 @@ void plugMainWindowActions() {
     actions.recados = [] { messages::WN_RECADOS(); };
     actions.recadosEntregues = [] { messages::WN_RECADOSENT(); };
     actions.agendamento = [] { appointments::WN_AGENDAMENTO(); };
+    actions.configuracao = [] { environment::WN_CONFIGAGENDA(); };
+    actions.reorganizacao = [] { environment::WN_REORGANIZA(); };
+    actions.sobre = [] { funcoes::WN_SOBRE(shell::PRODUCT_TITLE); };
 }
 
 }  // namespace app

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include "environment/table_layouts.h"
+
+namespace environment {
+
+// The tables that the reorganisation treats, in their order, with the names its messages give.
+struct ReorganizedTable {
+    const char* alias;
+    const char* messageName;  // "Agenda.DBF"
+};
+const std::vector<ReorganizedTable>& reorganizedTables();
+
+enum class ReorganizeOutcome { Done, Missing, InUse };
+
+// Opens the table of `alias` exclusively in a new work area under its alias (C_BASE's folder),
+// packs it when asked, then writes its index file anew; the table stays open. Missing when no file
+// is at the table's path; InUse, with nothing changed, when another program has it open. A pack
+// or build that fails raises StoreError and leaves the files as they were.
+ReorganizeOutcome reorganizeTable(const char* alias, bool pack);
+
+}  // namespace environment

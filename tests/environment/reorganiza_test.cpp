@@ -1,0 +1,273 @@
+// The reorganisation window: packing and index rebuilds of the contacts and message tables.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+
+#include "environment/abre_arq.h"
+#include "environment/cria_arq.h"
+#include "environment/data_files.h"
+#include "environment/globals.h"
+#include "environment/reorganiza.h"
+#include "forms/form_registry.h"
+#include "forms/message_box.h"
+#include "forms/release_all.h"
+#include "forms/tool_bar.h"
+#include "store/key_order.h"
+#include "store/workspace.h"
+
+namespace {
+
+using environment::storePath;
+
+const QString kWindow = QStringLiteral("janelareorganiza");
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Another workstation: a process that opens a table shared and keeps it open until this ends.
+// Made while this process has no table open, so that it inherits none of their locks.
+class SharedHolder {
+  public:
+    explicit SharedHolder(const QString& path) {
+        int ready[2], release[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        EXPECT_EQ(::pipe(release), 0);
+        const std::string file = storePath(path);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            store::WorkArea area;
+            char answer = area.open(file, store::OpenMode::Shared) ? 'y' : 'n';
+            (void)!::write(ready[1], &answer, 1);
+            (void)!::read(release[0], &answer, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        char answer = 0;
+        EXPECT_EQ(::read(ready[0], &answer, 1), 1);
+        ::close(ready[0]);
+        EXPECT_EQ(answer, 'y');
+    }
+    ~SharedHolder() {
+        ::close(m_release);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+    }
+    SharedHolder(const SharedHolder&) = delete;
+    SharedHolder& operator=(const SharedHolder&) = delete;
+
+  private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+};
+
+// A data folder with the four tables: contacts "C1".."C6" (C2 and C5 deleted), three received
+// messages (the second deleted), two delivered ones and two appointments (the first deleted); all
+// tables open as at start-up.
+class ReorganizaTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_root.isValid());
+        m_data = m_root.filePath("ARQUIVO");
+        QDir().mkpath(m_root.filePath("tmp"));
+        m_oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(m_root.filePath("tmp")));
+        environment::C_GERAL = m_root.path();
+        environment::C_DADOS = m_data;
+        environment::C_BASE.clear();
+        environment::W_ARQUIV1.clear();
+        store::setDeletedHidden(true);
+        forms::setEndProgramHook([this](int code) { m_ended.push_back(code); });
+        environment::CRIA_ARQ();
+        ASSERT_TRUE(environment::ABRE_ARQ());
+        for (const char* name : {"C6", "C1", "C2", "C5", "C3", "C4"})
+            add("agenda", {{"un_nometel", name}}, name == std::string("C2") || name == std::string("C5"));
+        add("recado", {{"data", "20261203"}, {"hora", "10:00"}, {"recado", "M1"}}, false);
+        add("recado", {{"data", "20261201"}, {"hora", "09:00"}, {"recado", "M2"}}, true);
+        add("recado", {{"data", "20261202"}, {"hora", "08:00"}, {"recado", "M3"}}, false);
+        add("recadoen", {{"data", "20261102"}, {"hora", "08:00"}, {"recado", "E1"}}, false);
+        add("recadoen", {{"data", "20261101"}, {"hora", "08:00"}, {"recado", "E2"}}, false);
+        add("agendar", {{"data", "20261210"}, {"hora", "10:00"}}, true);
+        add("agendar", {{"data", "20261211"}, {"hora", "10:00"}}, false);
+        m_temporary = environment::W_ARQUIV1;
+        m_agencli = readAll(data("agencli.DBF"));
+        m_agencliIndexes = readAll(data("agencli1.NTX")) + readAll(data("agencli2.NTX"));
+    }
+
+    void TearDown() override {
+        store::workspace().closeAll();
+        forms::setEndProgramHook({});
+        environment::dropTemporaryTable();
+        if (m_oldTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_oldTmp);
+    }
+
+    QString data(const QString& name) const { return m_data + "/" + name; }
+
+    static void add(const char* alias, std::initializer_list<std::pair<const char*, const char*>> values,
+                    bool deleted) {
+        store::WorkArea& a = store::workspace().get(alias);
+        ASSERT_TRUE(a.append());
+        for (const auto& [field, value] : values) {
+            if (a.fields()[static_cast<std::size_t>(a.fieldIndex(field))].type == store::FieldType::Date)
+                a.putD(field, value);
+            else
+                a.putC(field, value);
+        }
+        if (deleted)
+            a.markDeleted();
+        a.commit();
+        a.unlock();
+    }
+
+    // Opens the window and, once it shows, sets the check box and presses "Reorganiza".
+    void reorganize(bool pack) {
+        QTimer::singleShot(0, [pack] {
+            auto* box = forms::control<QCheckBox>(kWindow, QStringLiteral("chreorganiza"));
+            ASSERT_NE(box, nullptr);
+            EXPECT_FALSE(box->isChecked());
+            box->setChecked(pack);
+            auto* bar = forms::control<forms::ToolBar>(kWindow, QStringLiteral("barrareorganiza"));
+            ASSERT_NE(bar, nullptr);
+            bar->button(QStringLiteral("botaoreorga"))->click();
+        });
+        environment::WN_REORGANIZA();
+    }
+
+    // The table's records in its index order (hidden ones included) as "field of each record".
+    QStringList walk(const QString& table, const QString& index, const char* field) {
+        store::WorkArea a;
+        EXPECT_TRUE(a.open(storePath(data(table)), store::OpenMode::Shared));
+        a.setIndex({storePath(data(index))});
+        store::setDeletedHidden(false);
+        QStringList out;
+        std::string previous;
+        for (a.goTop(); !a.eof(); a.skip()) {
+            const std::string key = a.currentKey();
+            EXPECT_LE(store::compareKeys(previous, key), 0);
+            previous = key;
+            out << QString::fromLatin1(a.getC(field)).trimmed() + (a.deleted() ? "*" : "") + "#" +
+                       QString::number(a.recNo());
+        }
+        store::setDeletedHidden(true);
+        return out;
+    }
+
+    QStringList texts() const {
+        QStringList out;
+        for (const forms::MessageRequest& r : m_boxes.seen)
+            out << r.text;
+        return out;
+    }
+
+    QTemporaryDir m_root;
+    QString m_data;
+    QString m_temporary;
+    QByteArray m_oldTmp;
+    QByteArray m_agencli;
+    QByteArray m_agencliIndexes;
+    std::vector<int> m_ended;
+    forms::ScriptedMessageBoxes m_boxes;
+};
+
+const QString kDone = QStringLiteral("Reorganização dos arquivos concluída. O Sistema será finalizado.");
+
+TEST_F(ReorganizaTest, WithoutPackingRebuildsTheIndexesAndKeepsTheHiddenRecords) {
+    QFile::remove(data("recadoe1.NTX"));  // a lost index is made again
+    reorganize(false);
+    EXPECT_EQ(texts(), QStringList{kDone});
+    EXPECT_EQ(m_ended, std::vector<int>{0});
+    EXPECT_FALSE(forms::windowExists(kWindow));
+    EXPECT_EQ(store::workspace().find("agenda"), nullptr);
+    EXPECT_EQ(environment::C_BASE, m_data);
+
+    EXPECT_EQ(walk("agenda.DBF", "agenda1.NTX", "un_nometel"),
+              QStringList({"C1#2", "C2*#3", "C3#5", "C4#6", "C5*#4", "C6#1"}));
+    EXPECT_EQ(walk("recado.DBF", "recado1.NTX", "recado"), QStringList({"M2*#2", "M3#3", "M1#1"}));
+    EXPECT_EQ(walk("recadoen.DBF", "recadoe1.NTX", "recado"), QStringList({"E2#2", "E1#1"}));
+    EXPECT_EQ(readAll(data("agencli.DBF")), m_agencli);
+    EXPECT_EQ(readAll(data("agencli1.NTX")) + readAll(data("agencli2.NTX")), m_agencliIndexes);
+}
+
+TEST_F(ReorganizaTest, PackingRemovesTheDeletedRecordsAndNumbersTheRestInTheirOldOrder) {
+    reorganize(true);
+    EXPECT_EQ(texts(), QStringList{kDone});
+    EXPECT_EQ(m_ended, std::vector<int>{0});
+    EXPECT_EQ(walk("agenda.DBF", "agenda1.NTX", "un_nometel"), QStringList({"C1#2", "C3#3", "C4#4", "C6#1"}));
+    EXPECT_EQ(walk("recado.DBF", "recado1.NTX", "recado"), QStringList({"M3#2", "M1#1"}));
+    EXPECT_EQ(walk("recadoen.DBF", "recadoe1.NTX", "recado"), QStringList({"E2#2", "E1#1"}));
+    // The appointments keep their deleted record and their index files.
+    EXPECT_EQ(readAll(data("agencli.DBF")), m_agencli);
+    EXPECT_EQ(readAll(data("agencli1.NTX")) + readAll(data("agencli2.NTX")), m_agencliIndexes);
+    // Nothing is left aside in the data folder.
+    EXPECT_EQ(QDir(m_data).entryList({"*.tmp"}, QDir::Files), QStringList());
+}
+
+TEST_F(ReorganizaTest, ATableOpenElsewhereIsReportedInUseAndTheOthersAreTreated) {
+    const QByteArray recado = readAll(data("recado.DBF"));
+    const QByteArray recadoIndex = readAll(data("recado1.NTX"));
+    {
+        store::workspace().closeAll();
+        environment::dropTemporaryTable();
+        SharedHolder other(data("recado.DBF"));
+        ASSERT_TRUE(environment::ABRE_ARQ());
+        reorganize(true);
+    }
+    EXPECT_EQ(texts(),
+              QStringList({QStringLiteral("Não foi possível abrir o arquivo \"Recado.DBF\". Verifique se o "
+                                          "Programa Korvine não está em uso."),
+                           kDone}));
+    EXPECT_EQ(m_ended, std::vector<int>{0});
+    EXPECT_EQ(readAll(data("recado.DBF")), recado);
+    EXPECT_EQ(readAll(data("recado1.NTX")), recadoIndex);
+    EXPECT_EQ(walk("agenda.DBF", "agenda1.NTX", "un_nometel"), QStringList({"C1#2", "C3#3", "C4#4", "C6#1"}));
+    EXPECT_EQ(walk("recadoen.DBF", "recadoe1.NTX", "recado"), QStringList({"E2#2", "E1#1"}));
+}
+
+TEST_F(ReorganizaTest, MissingTablesAreReportedAndTheOthersAreTreated) {
+    store::workspace().closeAll();
+    QFile::remove(data("recado.DBF"));
+    QFile::remove(data("agenda.DBF"));
+    ASSERT_TRUE(store::workspace().use("recadoen", storePath(data("recadoen.DBF")), store::OpenMode::Shared));
+    store::workspace().closeAll();
+    reorganize(true);
+    EXPECT_EQ(texts(), QStringList({QStringLiteral("O Arquivo \"Agenda.DBF\" não foi encontrado."),
+                                    QStringLiteral("O Arquivo \"Recado.DBF\" não foi encontrado."), kDone}));
+    EXPECT_EQ(walk("recadoen.DBF", "recadoe1.NTX", "recado"), QStringList({"E2#2", "E1#1"}));
+    EXPECT_FALSE(QFile::exists(data("agenda.DBF")));
+    EXPECT_FALSE(QFile::exists(data("recado.DBF")));
+}
+
+TEST_F(ReorganizaTest, RetornaClosesTheWindowAndLeavesTheTablesOpen) {
+    QTimer::singleShot(0, [] {
+        auto* bar = forms::control<forms::ToolBar>(kWindow, QStringLiteral("barrareorganiza"));
+        ASSERT_NE(bar, nullptr);
+        bar->button(QStringLiteral("botaosaida"))->click();
+    });
+    environment::WN_REORGANIZA();
+    EXPECT_FALSE(forms::windowExists(kWindow));
+    EXPECT_TRUE(m_ended.empty());
+    EXPECT_TRUE(m_boxes.seen.empty());
+    EXPECT_NE(store::workspace().find("agenda"), nullptr);
+    EXPECT_NE(store::workspace().find("auxilia"), nullptr);
+    // Without the window the reorganisation does nothing.
+    environment::WN_PROCORGANIZA();
+    EXPECT_TRUE(m_ended.empty());
+    EXPECT_NE(store::workspace().find("agenda"), nullptr);
+}
+
+}  // namespace
