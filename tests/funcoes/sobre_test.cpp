@@ -1,0 +1,119 @@
+// The About window: caption and title, the year of the rights line, the links and the ways out.
+#include <gtest/gtest.h>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "forms/form_registry.h"
+#include "forms/web_address.h"
+#include "funcoes/sobre.h"
+#include "platform/clock.h"
+
+namespace {
+
+const QString kWindow = QStringLiteral("janelasobre");
+
+QLabel* label(const char* name) {
+    return forms::control<QLabel>(kWindow, QString::fromLatin1(name));
+}
+
+class SobreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        forms::setWebAddressOpener([this](const QString& address) {
+            m_opened << address;
+            return true;
+        });
+    }
+    void TearDown() override { forms::setWebAddressOpener({}); }
+
+    // Opens the window with `title` and runs `steps` once it shows; the window must be gone once
+    // WN_SOBRE has returned.
+    void open(const QString& title, std::function<void()> steps) {
+        QTimer::singleShot(0, [steps = std::move(steps)] {
+            ASSERT_TRUE(forms::windowExists(kWindow));
+            steps();
+        });
+        bool forced = false;
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        QObject::connect(&fallback, &QTimer::timeout, [&forced] {
+            if (QWidget* w = forms::findWindow(kWindow)) {
+                forced = true;
+                forms::releaseWindow(w);
+            }
+        });
+        fallback.start(3000);
+        funcoes::WN_SOBRE(title);
+        EXPECT_FALSE(forced) << "the window stayed open";
+        EXPECT_FALSE(forms::windowExists(kWindow));
+    }
+
+    QStringList m_opened;
+    platform::ManualClock m_clock{QDateTime(QDate(2026, 12, 31), QTime(23, 59, 0))};
+};
+
+TEST_F(SobreTest, CaptionAndTitleLineNameTheProgramOrSistema) {
+    struct Case {
+        QString title;
+        QString caption;
+        QString line;
+    };
+    const std::vector<Case> cases{{"Korvine v8.1.1_2023", "Sobre Korvine v8.1.1_2023", "Korvine v8.1.1_2023"},
+                                  {"  Korvine  ", "Sobre   Korvine  ", "Korvine"},
+                                  {"", "Sobre Sistema", "Sistema"},
+                                  {"   ", "Sobre Sistema", "Sistema"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        open(c.title, [&c] {
+            EXPECT_EQ(forms::findWindow(kWindow)->windowTitle(), c.caption);
+            EXPECT_EQ(label("lbnomeprograma")->text(), c.line);
+            EXPECT_EQ(label("lbinforma")->text(), "DORIX Solução em TI");
+            funcoes::WN_FECHASOBRE();
+        });
+    }
+}
+
+TEST_F(SobreTest, TheRightsLineEndsWithTheYearOfTheDayItOpens) {
+    open("Korvine", [] {
+        EXPECT_TRUE(label("lbdireitos")->text().endsWith("2026"));
+        funcoes::WN_FECHASOBRE();
+    });
+    m_clock.set(QDateTime(QDate(2027, 1, 1), QTime(0, 0, 1)));
+    open("Korvine", [] {
+        EXPECT_TRUE(label("lbdireitos")->text().endsWith("2027"));
+        funcoes::WN_FECHASOBRE();
+    });
+}
+
+TEST_F(SobreTest, OkEscAndTheCloseBoxEachCloseTheWindow) {
+    open("Korvine",
+         [] { QTest::mouseClick(forms::control<QPushButton>(kWindow, "botaofechasobre"), Qt::LeftButton); });
+    open("Korvine", [] { QTest::keyClick(forms::findWindow(kWindow), Qt::Key_Escape); });
+    open("Korvine", [] {
+        QWidget* w = forms::findWindow(kWindow);
+        EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+        w->close();
+    });
+    // Closing it when it is not open does nothing.
+    funcoes::WN_FECHASOBRE();
+}
+
+TEST_F(SobreTest, TheLinksOpenTheMakersPagesWithAPointingHand) {
+    open("Korvine", [] {
+        for (const char* name : {"txemailsobre", "txsitesobre"}) {
+            EXPECT_EQ(label(name)->cursor().shape(), Qt::PointingHandCursor);
+            QTest::mouseClick(label(name), Qt::LeftButton);
+        }
+        EXPECT_EQ(label("txfonesobre")->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseClick(label("txfonesobre"), Qt::LeftButton);
+        funcoes::WN_FECHASOBRE();
+    });
+    EXPECT_EQ(m_opened, QStringList({funcoes::makerData().contactPage, funcoes::makerData().siteAddress}));
+    EXPECT_EQ(label("txemailsobre"), nullptr);
+}
+
+}  // namespace
