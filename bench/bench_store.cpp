@@ -1,6 +1,7 @@
 // Table store timings on a contacts table of --contacts=N records (default 20000), built once in
-// a temporary folder: index build, seek (exclusive and shared), one browse page of 40 skips, the
-// search's full scan with deleted records hidden, and a shared append with its key and locks.
+// a temporary folder: index build (written, forced to disk, and by the one-thread builder), seek (exclusive
+// and shared), one browse page of 40 skips, the search's full scan with deleted records hidden, and a shared
+// append with its key and locks.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "store/dbf_table.h"
+#include "store/ntx_index.h"
 #include "store/work_area.h"
 
 namespace {
@@ -166,6 +169,8 @@ void generate() {
     store::WorkArea a;
     a.open(g_table, store::OpenMode::Exclusive);
     a.createIndex(g_index, "un_nometel");
+    a.close();
+    ::sync();  // the table's own writing is not timed with the builds
 }
 
 void BM_CreateIndex(benchmark::State& state) {
@@ -173,6 +178,24 @@ void BM_CreateIndex(benchmark::State& state) {
     a.open(g_table, store::OpenMode::Exclusive);
     for (auto _ : state)
         a.createIndex(g_index, "un_nometel");
+    state.counters["contacts"] = static_cast<double>(g_contacts);
+}
+
+// The same build, forced to disk before it is put in place, as on a shared table.
+void BM_CreateIndexDurable(benchmark::State& state) {
+    store::WorkArea a;
+    a.open(g_table, store::OpenMode::Shared);
+    for (auto _ : state)
+        a.createIndex(g_index, "un_nometel");
+    state.counters["contacts"] = static_cast<double>(g_contacts);
+}
+
+// The one-thread builder that the parallel one must match byte for byte, for comparison.
+void BM_CreateIndexOneThread(benchmark::State& state) {
+    store::DbfTable t;
+    t.open(g_table, store::OpenMode::Exclusive);
+    for (auto _ : state)
+        store::NtxIndex::build(g_index, t, "un_nometel", false);
     state.counters["contacts"] = static_cast<double>(g_contacts);
 }
 
@@ -291,6 +314,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&n, args.data());
     generate();
     benchmark::RegisterBenchmark("CreateIndex", BM_CreateIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("CreateIndexDurable", BM_CreateIndexDurable)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("CreateIndexOneThread", BM_CreateIndexOneThread)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     benchmark::RegisterBenchmark("SeekExclusive", BM_SeekExclusive)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("SeekShared", BM_SeekShared)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("SkipPage40Shared", BM_SkipPage40Shared)->Unit(benchmark::kMicrosecond);
