@@ -6,7 +6,7 @@
 
 #include "environment/ambiente.h"
 #include "environment/data_files.h"
-#include "environment/globals.h"
+#include "globals/globals.h"
 #include "forms/form_registry.h"
 #include "forms/modal_window.h"
 #include "forms/release_all.h"

@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QIcon>
 
-#include "environment/globals.h"
+#include "globals/globals.h"
 #include "environment/reorganize_tables.h"
 #include "forms/form_registry.h"
 #include "forms/modal_window.h"

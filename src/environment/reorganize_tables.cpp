@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "environment/data_files.h"
-#include "environment/globals.h"
+#include "globals/globals.h"
 #include "platform/paths.h"
 #include "store/workspace.h"
 

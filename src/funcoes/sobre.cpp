@@ -7,13 +7,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <functional>
 
+#include "forms/actions.h"
 #include "forms/form_registry.h"
+#include "forms/guarded.h"
 #include "forms/modal_window.h"
-#include "forms/web_address.h"
 #include "platform/clock.h"
+#include "platform/desktop_open.h"
 
 namespace funcoes {
 
@@ -31,7 +32,7 @@ const QColor kBlack(0, 0, 0);
 class LinkLabel : public QLabel {
   public:
     LinkLabel(const QString& text, std::function<void()> action, QWidget* parent)
-        : QLabel(text, parent), m_action(std::move(action)) {
+        : QLabel(text, parent), m_action(forms::guarded(std::move(action))) {
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -120,12 +121,12 @@ void build(QDialog* w, const QString& title) {
     addLabel(w, plainLabel(w, QStringLiteral("E-Mail")), "lbemailsobre", ten, kBlack, 10, 115, 50, 20, right);
     addLabel(w,
              new LinkLabel(
-                 maker.email, [] { forms::openWebAddress(makerData().contactPage); }, w),
+                 maker.email, [] { platform::desktopOpener().open(makerData().contactPage); }, w),
              "txemailsobre", link, kBlue, 65, 115);
     addLabel(w, plainLabel(w, QStringLiteral("Site")), "lbsitesobre", ten, kBlack, 10, 137, 50, 20, right);
     addLabel(w,
              new LinkLabel(
-                 maker.site, [] { forms::openWebAddress(makerData().siteAddress); }, w),
+                 maker.site, [] { platform::desktopOpener().open(makerData().siteAddress); }, w),
              "txsitesobre", link, kBlue, 65, 137);
     addLabel(w, plainLabel(w, QStringLiteral("Fone:")), "lbfonesobre", ten, kBlack, 10, 159, 50, 20, right);
     addLabel(w, plainLabel(w, maker.phone), "txfonesobre", ten, kBlue, 65, 159);
@@ -152,9 +153,8 @@ void build(QDialog* w, const QString& title) {
     ok->setFont(timesFont(10));
     ok->setGeometry(kWidth / 2 - 40, kHeight - 80, 80, 40);
     ok->setAutoDefault(false);
-    QObject::connect(ok, &QPushButton::clicked, w, [] { WN_FECHASOBRE(); });
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), w);
-    QObject::connect(esc, &QShortcut::activated, w, [] { WN_FECHASOBRE(); });
+    forms::onClick(ok, [] { WN_FECHASOBRE(); });
+    forms::addShortcut(w, QKeySequence(Qt::Key_Escape), [] { WN_FECHASOBRE(); });
     ok->setFocus();
 }
 

@@ -10,12 +10,12 @@
 
 #include "environment/ambiente.h"
 #include "environment/configagenda.h"
-#include "environment/globals.h"
 #include "forms/form_registry.h"
 #include "forms/message_box.h"
 #include "forms/release_all.h"
 #include "forms/text_box.h"
 #include "forms/tool_bar.h"
+#include "globals/globals.h"
 #include "platform/ini_file.h"
 #include "store/workspace.h"
 
@@ -36,10 +36,8 @@ class ConfigAgendaTest : public ::testing::Test {
         ASSERT_TRUE(ini.open(environment::settingsPath()));
         ini.write("Config", "Nomeempresa", environment::C_EMPRESA);
         ini.write("Config", "Bancodedados", environment::C_DADOS);
-        forms::setEndProgramHook([this](int code) { m_ended.push_back(code); });
     }
     void TearDown() override {
-        forms::setEndProgramHook({});
         if (QWidget* w = forms::findWindow(kWindow))
             forms::releaseWindow(w);
     }
@@ -76,6 +74,7 @@ class ConfigAgendaTest : public ::testing::Test {
 
     QTemporaryDir m_root;
     std::vector<int> m_ended;
+    forms::ScopedEndProgramHook m_endHook{[this](int code) { m_ended.push_back(code); }};
     forms::ScriptedMessageBoxes m_boxes;
 };
 
@@ -114,7 +113,7 @@ TEST_F(ConfigAgendaTest, SavesWhatWasTypedTrimmedWithTheDefaultsForEmptyBoxes) {
         SCOPED_TRACE(c.name);
         m_ended.clear();
         m_boxes.seen.clear();
-        forms::setEndProgramHook([this](int code) { m_ended.push_back(code); });
+        const forms::ScopedEndProgramHook endHook([this](int code) { m_ended.push_back(code); });
         run([&c] {
             box("txempresa")->clear();
             box("txbancodedados")->clear();

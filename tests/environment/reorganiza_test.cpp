@@ -1,7 +1,5 @@
 // The reorganisation window: packing and index rebuilds of the contacts and message tables.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
@@ -13,14 +11,15 @@
 #include "environment/abre_arq.h"
 #include "environment/cria_arq.h"
 #include "environment/data_files.h"
-#include "environment/globals.h"
 #include "environment/reorganiza.h"
 #include "forms/form_registry.h"
 #include "forms/message_box.h"
 #include "forms/release_all.h"
 #include "forms/tool_bar.h"
+#include "globals/globals.h"
 #include "store/key_order.h"
 #include "store/workspace.h"
+#include "support/table_holder.h"
 
 namespace {
 
@@ -32,46 +31,6 @@ QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// Another workstation: a process that opens a table shared and keeps it open until this ends.
-// Made while this process has no table open, so that it inherits none of their locks.
-class SharedHolder {
-  public:
-    explicit SharedHolder(const QString& path) {
-        int ready[2], release[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        EXPECT_EQ(::pipe(release), 0);
-        const std::string file = storePath(path);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            store::WorkArea area;
-            char answer = area.open(file, store::OpenMode::Shared) ? 'y' : 'n';
-            (void)!::write(ready[1], &answer, 1);
-            (void)!::read(release[0], &answer, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        m_release = release[1];
-        char answer = 0;
-        EXPECT_EQ(::read(ready[0], &answer, 1), 1);
-        ::close(ready[0]);
-        EXPECT_EQ(answer, 'y');
-    }
-    ~SharedHolder() {
-        ::close(m_release);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-    }
-    SharedHolder(const SharedHolder&) = delete;
-    SharedHolder& operator=(const SharedHolder&) = delete;
-
-  private:
-    pid_t m_pid = -1;
-    int m_release = -1;
-};
 
 // A data folder with the four tables: contacts "C1".."C6" (C2 and C5 deleted), three received
 // messages (the second deleted), two delivered ones and two appointments (the first deleted); all
@@ -89,7 +48,6 @@ class ReorganizaTest : public ::testing::Test {
         environment::C_BASE.clear();
         environment::W_ARQUIV1.clear();
         store::setDeletedHidden(true);
-        forms::setEndProgramHook([this](int code) { m_ended.push_back(code); });
         environment::CRIA_ARQ();
         ASSERT_TRUE(environment::ABRE_ARQ());
         for (const char* name : {"C6", "C1", "C2", "C5", "C3", "C4"})
@@ -108,7 +66,6 @@ class ReorganizaTest : public ::testing::Test {
 
     void TearDown() override {
         store::workspace().closeAll();
-        forms::setEndProgramHook({});
         environment::dropTemporaryTable();
         if (m_oldTmp.isNull())
             qunsetenv("TMPDIR");
@@ -181,6 +138,7 @@ class ReorganizaTest : public ::testing::Test {
     QByteArray m_agencli;
     QByteArray m_agencliIndexes;
     std::vector<int> m_ended;
+    forms::ScopedEndProgramHook m_endHook{[this](int code) { m_ended.push_back(code); }};
     forms::ScriptedMessageBoxes m_boxes;
 };
 
@@ -223,7 +181,8 @@ TEST_F(ReorganizaTest, ATableOpenElsewhereIsReportedInUseAndTheOthersAreTreated)
     {
         store::workspace().closeAll();
         environment::dropTemporaryTable();
-        SharedHolder other(data("recado.DBF"));
+        const testing_support::TableHolder other(data("recado.DBF"), store::OpenMode::Shared);
+        ASSERT_TRUE(other.holding());
         ASSERT_TRUE(environment::ABRE_ARQ());
         reorganize(true);
     }

@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "environment/configagenda.h"
-#include "environment/globals.h"
 #include "environment/reorganiza.h"
 #include "forms/form_registry.h"
 #include "funcoes/sobre.h"
+#include "globals/globals.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "forms/form_registry.h"
-#include "forms/web_address.h"
 #include "funcoes/sobre.h"
 #include "platform/clock.h"
+#include "platform/desktop_open.h"
 
 namespace {
 
@@ -22,14 +22,6 @@ QLabel* label(const char* name) {
 
 class SobreTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        forms::setWebAddressOpener([this](const QString& address) {
-            m_opened << address;
-            return true;
-        });
-    }
-    void TearDown() override { forms::setWebAddressOpener({}); }
-
     // Opens the window with `title` and runs `steps` once it shows; the window must be gone once
     // WN_SOBRE has returned.
     void open(const QString& title, std::function<void()> steps) {
@@ -52,7 +44,7 @@ class SobreTest : public ::testing::Test {
         EXPECT_FALSE(forms::windowExists(kWindow));
     }
 
-    QStringList m_opened;
+    platform::RecordingDesktopOpener m_opener;
     platform::ManualClock m_clock{QDateTime(QDate(2026, 12, 31), QTime(23, 59, 0))};
 };
 
@@ -112,7 +104,8 @@ TEST_F(SobreTest, TheLinksOpenTheMakersPagesWithAPointingHand) {
         QTest::mouseClick(label("txfonesobre"), Qt::LeftButton);
         funcoes::WN_FECHASOBRE();
     });
-    EXPECT_EQ(m_opened, QStringList({funcoes::makerData().contactPage, funcoes::makerData().siteAddress}));
+    EXPECT_EQ(m_opener.opened,
+              std::vector<QString>({funcoes::makerData().contactPage, funcoes::makerData().siteAddress}));
     EXPECT_EQ(label("txemailsobre"), nullptr);
 }
 

@@ -10,7 +10,7 @@
 
 namespace testing_support {
 
-TableHolder::TableHolder(const QString& path) {
+TableHolder::TableHolder(const QString& path, store::OpenMode mode) {
     int ready[2];
     int release[2];
     EXPECT_EQ(pipe(ready), 0);
@@ -23,7 +23,7 @@ TableHolder::TableHolder(const QString& path) {
         char answer = 'n';
         {
             store::WorkArea area;
-            if (area.open(file, store::OpenMode::Exclusive)) {
+            if (area.open(file, mode)) {
                 answer = 'y';
             }
             (void)!write(ready[1], &answer, 1);
