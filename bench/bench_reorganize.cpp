@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "environment/globals.h"
 #include "environment/reorganize_tables.h"
 #include "environment/table_layouts.h"
+#include "globals/globals.h"
 #include "store/workspace.h"
 
 namespace {

@@ -6,13 +6,13 @@
 
 #include "environment/ambiente.h"
 #include "environment/data_files.h"
-#include "globals/globals.h"
 #include "forms/form_registry.h"
 #include "forms/modal_window.h"
 #include "forms/release_all.h"
 #include "forms/text_box.h"
 #include "forms/tool_bar.h"
 #include "funcoes/msgbox.h"
+#include "globals/globals.h"
 #include "platform/ini_file.h"
 #include "store/workspace.h"
 

@@ -4,13 +4,13 @@
 #include <QFont>
 #include <QIcon>
 
-#include "globals/globals.h"
 #include "environment/reorganize_tables.h"
 #include "forms/form_registry.h"
 #include "forms/modal_window.h"
 #include "forms/release_all.h"
 #include "forms/tool_bar.h"
 #include "funcoes/msgbox.h"
+#include "globals/globals.h"
 #include "store/workspace.h"
 
 namespace environment {
