@@ -218,7 +218,7 @@ class PageFiller {
         const std::size_t base = 2 + 2 * static_cast<std::size_t>(m_maxKeys + 1);
         put16(raw, static_cast<std::uint32_t>(n));
         for (int i = 0; i <= m_maxKeys; ++i)
-            put16(raw + 2 + 2 * i,
+            put16(raw + 2 + 2 * static_cast<std::ptrdiff_t>(i),
                   static_cast<std::uint32_t>(base + static_cast<std::size_t>(i) * m_itemSize));
         for (int i = 0; i <= n; ++i) {
             unsigned char* p = raw + base + static_cast<std::size_t>(i) * m_itemSize;
@@ -254,7 +254,8 @@ void writeHeader(unsigned char* h, std::uint32_t root, int keySize, int maxKeys,
     put16(h + 16, 0);
     put16(h + 18, static_cast<std::uint32_t>(maxKeys));
     put16(h + 20, static_cast<std::uint32_t>(maxKeys / 2));
-    std::memcpy(h + 22, expression.data(), expression.size());
+    // h is zeroed, so the expression ends in a zero byte.
+    std::memcpy(h + 22, expression.data(), expression.size());  // NOLINT(bugprone-not-null-terminated-result)
 }
 
 }  // namespace
