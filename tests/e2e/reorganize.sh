@@ -36,9 +36,11 @@ count() {
   list="$("$check" "$1" "$2")" || fail "$(basename "$2") is wrong: $list"
   printf '%s\n' "$list" | awk -F'\t' 'NF { n++; if ($2 == "*") d++ } END { print n + 0, d + 0 }'
 }
-read -r contacts deleted < <(count "$work/dados/agenda.DBF" "$work/dados/agenda1.NTX")
+c="$(count "$work/dados/agenda.DBF" "$work/dados/agenda1.NTX")" || exit 1
+read -r contacts deleted <<<"$c"
 [ "$deleted" -ge 4 ] || fail "only $deleted contacts marked deleted"
-read -r messages mdeleted < <(count "$work/dados/recado.DBF" "$work/dados/recado1.NTX")
+c="$(count "$work/dados/recado.DBF" "$work/dados/recado1.NTX")" || exit 1
+read -r messages mdeleted <<<"$c"
 appointments_before="$(cat "$work/dados"/agencli*)"
 
 start_xvfb 1280x1024x24
@@ -67,13 +69,16 @@ xdotool key Return
 expect_clean_exit
 expect_no_error_log
 
-read -r after left < <(count "$work/dados/agenda.DBF" "$work/dados/agenda1.NTX")
+c="$(count "$work/dados/agenda.DBF" "$work/dados/agenda1.NTX")" || exit 1
+read -r after left <<<"$c"
 [ "$left" = 0 ] || fail "$left deleted contacts left after packing"
 [ "$after" = $((contacts - deleted)) ] || fail "$after contacts after packing, not $((contacts - deleted))"
-read -r mafter mleft < <(count "$work/dados/recado.DBF" "$work/dados/recado1.NTX")
+c="$(count "$work/dados/recado.DBF" "$work/dados/recado1.NTX")" || exit 1
+read -r mafter mleft <<<"$c"
 [ "$mleft" = 0 ] || fail "$mleft deleted messages left after packing"
 [ "$mafter" = $((messages - mdeleted)) ] || fail "$mafter messages after packing, not $((messages - mdeleted))"
-read -r _ eleft < <(count "$work/dados/recadoen.DBF" "$work/dados/recadoe1.NTX")
+c="$(count "$work/dados/recadoen.DBF" "$work/dados/recadoe1.NTX")" || exit 1
+read -r _ eleft <<<"$c"
 [ "$eleft" = 0 ] || fail "$eleft deleted delivered messages left after packing"
 [ "$(cat "$work/dados"/agencli*)" = "$appointments_before" ] || fail "the appointments files changed"
 leftover="$(find "$work/dados" "$work/tmp" -name '*.tmp' -o -name '*.TMP')"
