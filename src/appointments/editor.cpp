@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
+#include <algorithm>
 
 #include "appointments/appointment_save.h"
 #include "appointments/appointment_state.h"
@@ -178,10 +179,12 @@ forms::MaskedBox* addTime(QWidget* w, const char* name, int row) {
     return place(new forms::MaskedBox(QStringLiteral("99:99"), w), name, row, 50, 20);
 }
 
-// A drop-down list on item 1, its list 120 pixels high.
+// A drop-down list on item 1, its list 120 pixels high; 100 pixels wide, or as wide as its longest
+// item needs so that no item shows cut.
 forms::ComboBox* addList(QWidget* w, const char* name, int row, const QStringList& items) {
     auto* box = place(new forms::ComboBox(w), name, row, 100, 20);
     box->setItems(items);
+    box->resize(std::max(100, box->sizeHint().width()), 20);
     box->setMaxVisibleItems(std::max(1, 120 / std::max(1, box->fontMetrics().height() + 4)));
     box->setValue(1);
     return box;

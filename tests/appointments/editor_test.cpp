@@ -1,5 +1,7 @@
 // The appointment editor and its save, driven through its inputs, keys and tool buttons.
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "appointments/appointment_save.h"
 #include "appointments_support.h"
@@ -91,6 +93,29 @@ TEST_F(EditorTest, KindAndSituationZeroShowTheFirstItem) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(text(e, "txtipo"), QStringLiteral("Agendamento"));
     EXPECT_EQ(text(e, "txsituacao"), QStringLiteral("Aberto"));
+    key(e, Qt::Key_Escape);
+}
+
+// The drop-down lists are at least 100 pixels wide and show every item whole ("Agendamento" at Arial 10
+// needs more than a 100-pixel box leaves beside its arrow).
+TEST_F(EditorTest, TheDropDownListsShowTheirLongestItemWhole) {
+    openList();
+    QWidget* e = openEditor("botaonovo");
+    ASSERT_NE(e, nullptr);
+    for (const char* name : {"txtipo", "txsituacao"}) {
+        auto* list = in<forms::ComboBox>(e, name);
+        EXPECT_GE(list->width(), 100) << name;
+        EXPECT_EQ(list->x(), 90) << name;
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = false;
+        const QRect field =
+            list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+        for (int i = 0; i < list->count(); ++i) {
+            EXPECT_GE(field.width(), list->fontMetrics().horizontalAdvance(list->itemText(i)))
+                << name << " " << list->itemText(i).toStdString();
+        }
+    }
     key(e, Qt::Key_Escape);
 }
 
