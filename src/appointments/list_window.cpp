@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 #include "appointments/appointment_delete.h"
@@ -44,6 +46,20 @@ class ListWindow : public QWidget {
         }
         event->ignore();
         forms::guarded([] { WN_FECHAAGENDAMENTO(); })();
+    }
+
+    // While the editor is open the list is inert; brought to the front it would hide the editor
+    // whole, so it hands the front back to the editor.
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::ActivationChange && isActiveWindow() && editorExists()) {
+            QTimer::singleShot(0, this, [] {
+                if (QWidget* editor = editorWindow()) {
+                    editor->raise();
+                    editor->activateWindow();
+                }
+            });
+        }
     }
 };
 

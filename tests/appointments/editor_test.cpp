@@ -427,13 +427,35 @@ TEST_F(EditorTest, AChangeWhoseLockWasLostWritesNothing) {
     key(e, Qt::Key_Escape);
 }
 
+// The list is larger than the editor and centred like it: brought to the front by a click or by the
+// main window's button, it would hide the editor whole behind its disabled controls.
+TEST_F(EditorTest, TheListComingToTheFrontWhileTheEditorIsOpenBringsTheEditorOverIt) {
+    QWidget* list = openList();
+    QWidget* e = openEditor("botaonovo");
+    ASSERT_NE(e, nullptr);
+    const auto comesToTheFront = [list] {
+        waitFor([list] { return QApplication::activeWindow() == list; }, 500);
+    };
+    list->activateWindow();
+    list->raise();
+    comesToTheFront();
+    EXPECT_TRUE(waitFor([e] { return QApplication::activeWindow() == e; }, 2000));
+    appointments::WN_AGENDAMENTO();
+    comesToTheFront();
+    EXPECT_TRUE(waitFor([e] { return QApplication::activeWindow() == e; }, 2000));
+    // Esc now reaches the editor, which leaves; the list then stays in front.
+    key(e, Qt::Key_Escape);
+    EXPECT_FALSE(forms::windowExists(kEditor));
+    activate(list);
+    EXPECT_EQ(QApplication::activeWindow(), list);
+}
+
 TEST_F(EditorTest, WhileTheEditorIsOpenTheListCannotBeLeftAndOpensAgainDisabled) {
     const store::RecNo a = add({"20261201", "08:00", "ACME", 1, 1, "JOAO"});
     QWidget* list = openList();
     select(a);
     QWidget* e = openEditor("botaoedita");
     ASSERT_NE(e, nullptr);
-    key(list, Qt::Key_Escape);
     appointments::WN_FECHAAGENDAMENTO();
     list->close();
     EXPECT_TRUE(forms::windowExists(kList));
