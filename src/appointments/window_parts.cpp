@@ -13,9 +13,10 @@ void prepareChildWindow(QWidget* w, const QString& name, const QString& title, i
     w->setObjectName(name);
     w->setWindowTitle(title);
     w->setWindowIcon(QIcon(QStringLiteral(":/ICONEAB")));
-    // Without a function of its own the window would get all of them (the close box among them)
-    // from the window manager: minimising is the one it keeps.
-    w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // Of the dialog kind, so that the desktop keeps it above the main window, also when that is
+    // clicked. Without a function of its own the window would get all of them (the close box among
+    // them) from the window manager: minimising is the one it keeps.
+    w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                       Qt::WindowMinimizeButtonHint);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->setFixedSize(width, height);

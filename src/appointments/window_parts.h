@@ -10,8 +10,8 @@ class QWidget;
 
 namespace appointments {
 
-// A child window of the main window: above it, not resizable, a title bar without system menu (hence
-// no close box; only the minimise button), the program's icon.
+// A child window of the main window: a dialog kept above it, not resizable, a title bar without
+// system menu (hence no close box; only the minimise button), the program's icon.
 void prepareChildWindow(QWidget* w, const QString& name, const QString& title, int width, int height);
 
 // Runs `action` on `key` pressed anywhere in `w`.

@@ -20,6 +20,7 @@ TEST_F(ListTest, ShowsTheTenColumnsWithKindAndSituationByNameAndTheCodeRightAlig
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(w->parentWidget(), m_window.data());
+    EXPECT_EQ(w->windowType(), Qt::Dialog);  // kept above the main window by the desktop
     EXPECT_EQ(browse()->geometry(), QRect(0, 66, 1024 - 50 - 7, 748 - 150 - 145));
 
     const std::vector<std::pair<const char*, int>> headers{
