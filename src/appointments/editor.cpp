@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <algorithm>
 
@@ -287,6 +288,10 @@ void releaseEditor() {
 void focusInput(const char* name) {
     if (QWidget* c = input<QWidget>(name)) {
         c->setFocus();
+        // As when the box is reached by Tab: what is typed first replaces what it shows.
+        if (auto* box = qobject_cast<QLineEdit*>(c)) {
+            box->selectAll();
+        }
     }
 }
 

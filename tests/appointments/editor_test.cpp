@@ -42,6 +42,8 @@ TEST_F(EditorTest, NewStartsWithTodayAndTheHighlightedClientAndAttendant) {
     EXPECT_EQ(e->windowTitle(), QStringLiteral("Agendamento - Inclusão"));
     EXPECT_EQ(e->size(), QSize(1024 - 150, 748 - 250));
     EXPECT_EQ(e->parentWidget(), m_window.data());
+    // Of the dialog kind, so that the desktop keeps it above the main window when that is clicked.
+    EXPECT_EQ(e->windowType(), Qt::Dialog);
     EXPECT_EQ(inputs(e), (std::vector<QString>{"16/12/2026", "  :  ", "ACME", "Agendamento", "", "JOAO",
                                                "Aberto", "  /  /    ", "  :  "}));
     EXPECT_EQ(e->focusWidget(), in(e, "txdata"));
@@ -117,6 +119,20 @@ TEST_F(EditorTest, TheDropDownListsShowTheirLongestItemWhole) {
         }
     }
     key(e, Qt::Key_Escape);
+}
+
+TEST_F(EditorTest, DigitsTypedRightAwayReplaceTheDateShown) {
+    const store::RecNo a = add({"20261201", "08:00", "ACME", 1, 1, "JOAO"});
+    openList();
+    for (const char* button : {"botaonovo", "botaoedita"}) {
+        select(a);
+        QWidget* e = openEditor(button);
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->focusWidget(), in(e, "txdata")) << button;
+        QTest::keyClicks(e->focusWidget(), QStringLiteral("02042026"));
+        EXPECT_EQ(text(e, "txdata"), QStringLiteral("02/04/2026")) << button;
+        key(e, Qt::Key_Escape);
+    }
 }
 
 TEST_F(EditorTest, ChangeOnAnEmptyListIsRefused) {
