@@ -3,28 +3,42 @@
 // window with its notices, a fixed clock (16/12/2026 14:30), scripted message boxes, and helpers that
 // add appointments, read them back through a handle of their own and drive the two windows.
 
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
-#include "../contacts/contacts_support.h"
+#include <string>
+
 #include "appointments/appointment_state.h"
 #include "appointments/editor.h"
 #include "appointments/list_window.h"
 #include "forms/combo_box.h"
+#include "forms/data_browse.h"
+#include "forms/form_registry.h"
 #include "forms/masked_box.h"
 #include "forms/memo_box.h"
 #include "forms/text_box.h"
+#include "globals/globals.h"
+#include "store/work_area.h"
+#include "store/workspace.h"
+#include "support/field_text.h"
 #include "support/gui_driving.h"
 #include "support/open_tables.h"
+#include "support/other_workstation.h"
+#include "support/table_reads.h"
 
 namespace appointments_test {
 
-using contacts_test::OtherWorkstation;
-using contacts_test::padded;
-using contacts_test::RawRecordLock;
 using forms::MsgResult;
 using testing_support::activate;
 using testing_support::altKey;
+using testing_support::ansi;
 using testing_support::key;
+using testing_support::OtherWorkstation;
+using testing_support::padded;
+using testing_support::RawRecordLock;
 using testing_support::retype;
 using testing_support::type;
 using testing_support::waitFor;
@@ -47,9 +61,7 @@ inline const QString kEditor = QStringLiteral("janelaedagendamento");
 // A control of a window by name.
 template <class T = QWidget>
 inline T* in(QWidget* window, const char* name) {
-    T* c = window->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
+    return testing_support::child<T>(window, name);
 }
 inline QString text(QWidget* editor, const char* name) {
     if (auto* subject = qobject_cast<forms::MemoBox*>(in(editor, name))) {
@@ -100,11 +112,11 @@ class AppointmentsTest : public testing_support::OpenTables {
         EXPECT_TRUE(area.append());
         area.putD("data", a.data);
         area.putC("hora", a.hora);
-        area.putC("cliente", contacts_test::ansi(QString::fromUtf8(a.cliente)));
+        area.putC("cliente", ansi(QString::fromUtf8(a.cliente)));
         area.putN("tipo", a.tipo);
         area.putN("situacao", a.situacao);
-        area.putC("nomefunc", contacts_test::ansi(QString::fromUtf8(a.nomefunc)));
-        area.putC("assunto", contacts_test::ansi(QString::fromUtf8(a.assunto)));
+        area.putC("nomefunc", ansi(QString::fromUtf8(a.nomefunc)));
+        area.putC("assunto", ansi(QString::fromUtf8(a.assunto)));
         area.putD("dataliga", a.dataliga);
         area.putC("horaliga", a.horaliga);
         area.commit();
@@ -126,26 +138,10 @@ class AppointmentsTest : public testing_support::OpenTables {
         }
         return s;
     }
-    bool storedDeleted(store::RecNo recno) {
-        store::WorkArea area;
-        EXPECT_TRUE(area.open(m_table, store::OpenMode::Shared));
-        area.goTo(recno);
-        return area.deleted();
-    }
-    store::RecNo recordCount() {
-        store::WorkArea area;
-        EXPECT_TRUE(area.open(m_table, store::OpenMode::Shared));
-        return area.recCount();
-    }
+    bool storedDeleted(store::RecNo recno) { return testing_support::storedDeleted(m_table, recno); }
+    store::RecNo recordCount() { return testing_support::storedRecordCount(m_table); }
     // True when another handle can lock the record at once (nobody holds it).
-    bool lockFree(store::RecNo recno) {
-        store::WorkArea area;
-        EXPECT_TRUE(area.open(m_table, store::OpenMode::Shared));
-        area.goTo(recno);
-        const bool ok = area.lockRecord();
-        area.unlock();
-        return ok;
-    }
+    bool lockFree(store::RecNo recno) { return testing_support::recordLockFree(m_table, recno); }
 
     // The main window built and the list opened on it.
     QWidget* openList() {

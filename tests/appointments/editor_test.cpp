@@ -239,8 +239,7 @@ TEST_F(EditorTest, NewAppointmentIsStoredAndTheListReturnsToTheRowHighlightedBef
     ASSERT_EQ(recordCount(), 3u);
     EXPECT_EQ(stored(3, "data"), "20261205");
     EXPECT_EQ(stored(3, "hora"), "99:99");
-    EXPECT_EQ(stored(3, "cliente"),
-              contacts_test::ansi(QStringLiteral("BETA COMÉRCIO E SERVIÇOS DE INFORMÁTICA")));
+    EXPECT_EQ(stored(3, "cliente"), ansi(QStringLiteral("BETA COMÉRCIO E SERVIÇOS DE INFORMÁTICA")));
     EXPECT_EQ(stored(3, "tipo"), "2");
     EXPECT_EQ(stored(3, "assunto"), "Ligar");
     EXPECT_EQ(stored(3, "nomefunc"), "MARIA");

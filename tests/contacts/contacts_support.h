@@ -3,10 +3,7 @@
 // as "agenda", a stand-in main window with its contacts browse, and helpers that drive modal
 // windows and play the part of another workstation.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -27,26 +24,20 @@
 #include "forms/message_box.h"
 #include "forms/work_area_source.h"
 #include "globals/globals.h"
-#include "platform/codepage.h"
 #include "store/types.h"
 #include "store/work_area.h"
 #include "store/workspace.h"
+#include "support/field_text.h"
 #include "support/gui_driving.h"
+#include "support/other_workstation.h"
+#include "support/table_reads.h"
 
 namespace contacts_test {
 
 using Field = std::pair<std::string, QString>;
 
-inline std::string ansi(const QString& text) {
-    return platform::toAnsi(text);
-}
-
-// text cut or padded with blanks to width, as a field stores it.
-inline std::string padded(const std::string& text, std::size_t width) {
-    std::string s = text.substr(0, width);
-    s.resize(width, ' ');
-    return s;
-}
+using testing_support::ansi;
+using testing_support::padded;
 
 using testing_support::activate;
 using testing_support::altKey;
@@ -60,88 +51,8 @@ using testing_support::type;
 using testing_support::waitFor;
 using testing_support::whenWindow;
 
-// Holds record recno's lock byte of a table as another program's handle would (OFD lock).
-class RawRecordLock {
-  public:
-    RawRecordLock(const std::string& table, store::RecNo recno) : m_fd(::open(table.c_str(), O_RDWR)) {
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = static_cast<off_t>(1000000000LL + recno);
-        fl.l_len = 1;
-        m_locked = m_fd >= 0 && fcntl(m_fd, F_OFD_SETLK, &fl) == 0;
-    }
-    ~RawRecordLock() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    RawRecordLock(const RawRecordLock&) = delete;
-    RawRecordLock& operator=(const RawRecordLock&) = delete;
-    bool locked() const { return m_locked; }
-
-  private:
-    int m_fd;
-    bool m_locked = false;
-};
-
-// Another workstation: a child process that opens agenda.DBF shared and holds one record's lock
-// until it is told to let go.
-class OtherWorkstation {
-  public:
-    OtherWorkstation(const std::string& table, store::RecNo recno) {
-        int toChild[2];
-        int toParent[2];
-        if (pipe(toChild) != 0 || pipe(toParent) != 0) {
-            ADD_FAILURE() << "pipe";
-            return;
-        }
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(toChild[1]);
-            close(toParent[0]);
-            char ok = 0;
-            {
-                store::WorkArea area;
-                if (area.open(table, store::OpenMode::Shared)) {
-                    area.goTo(recno);
-                    ok = area.lockRecord() ? 1 : 0;
-                }
-                (void)!write(toParent[1], &ok, 1);
-                char command = 0;
-                (void)!read(toChild[0], &command, 1);
-            }
-            _exit(0);
-        }
-        close(toChild[0]);
-        close(toParent[1]);
-        m_command = toChild[1];
-        char ok = 0;
-        m_locked = read(toParent[0], &ok, 1) == 1 && ok == 1;
-        close(toParent[0]);
-    }
-    ~OtherWorkstation() { release(); }
-    OtherWorkstation(const OtherWorkstation&) = delete;
-    OtherWorkstation& operator=(const OtherWorkstation&) = delete;
-
-    bool locked() const { return m_locked; }
-    void release() {
-        if (m_pid <= 0) {
-            return;
-        }
-        const char command = 'q';
-        (void)!write(m_command, &command, 1);
-        close(m_command);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-    }
-
-  private:
-    pid_t m_pid = -1;
-    int m_command = -1;
-    bool m_locked = false;
-};
+using testing_support::OtherWorkstation;
+using testing_support::RawRecordLock;
 
 // Data folder with an agenda table and its name index, open as "agenda" with deleted records
 // hidden, and a stand-in main window `janelaagenda` with the browse `browseagenda`.
@@ -196,18 +107,8 @@ class ContactsTest : public ::testing::Test {
         return area.getC(field);
     }
 
-    bool storedDeleted(store::RecNo recno) {
-        store::WorkArea area;
-        EXPECT_TRUE(area.open(m_table, store::OpenMode::Shared));
-        area.goTo(recno);
-        return area.deleted();
-    }
-
-    store::RecNo recordCount() {
-        store::WorkArea area;
-        EXPECT_TRUE(area.open(m_table, store::OpenMode::Shared));
-        return area.recCount();
-    }
+    bool storedDeleted(store::RecNo recno) { return testing_support::storedDeleted(m_table, recno); }
+    store::RecNo recordCount() { return testing_support::storedRecordCount(m_table); }
 
     // Names in index order as a fresh handle sees them (deleted ones hidden).
     std::vector<std::string> namesInOrder() {
@@ -226,14 +127,7 @@ class ContactsTest : public ::testing::Test {
     }
 
     // True when another handle can lock the record at once (nobody holds it).
-    bool lockFree(store::RecNo recno) {
-        store::WorkArea area;
-        EXPECT_TRUE(area.open(m_table, store::OpenMode::Shared));
-        area.goTo(recno);
-        const bool ok = area.lockRecord();
-        area.unlock();
-        return ok;
-    }
+    bool lockFree(store::RecNo recno) { return testing_support::recordLockFree(m_table, recno); }
 
     // The stand-in main window with its contacts browse, on the current record of "agenda".
     void showMainWindow() {

@@ -4,10 +4,7 @@
 // that stands still, keys and clicks as a person gives them, and another workstation that holds a
 // record's lock from its own process.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -25,24 +22,18 @@
 #include "forms/message_box.h"
 #include "globals/globals.h"
 #include "platform/clock.h"
-#include "platform/codepage.h"
 #include "store/types.h"
 #include "store/work_area.h"
 #include "store/workspace.h"
+#include "support/field_text.h"
 #include "support/gui_driving.h"
+#include "support/other_workstation.h"
+#include "support/table_reads.h"
 
 namespace messages_test {
 
-inline std::string ansi(const QString& text) {
-    return platform::toAnsi(text);
-}
-
-// text cut or padded with blanks to width, as a field stores it.
-inline std::string padded(const std::string& text, std::size_t width) {
-    std::string s = text.substr(0, width);
-    s.resize(width, ' ');
-    return s;
-}
+using testing_support::ansi;
+using testing_support::padded;
 
 using testing_support::altKey;
 using testing_support::child;
@@ -62,61 +53,11 @@ inline void click(QWidget* window, const char* button) {
     }
 }
 
-// Another workstation: a child process that holds the lock byte of record recno of a table (also of
-// a record still to be appended) until it is told to let go.
-class OtherWorkstation {
-  public:
-    OtherWorkstation(const std::string& table, store::RecNo recno) {
-        int toChild[2];
-        int toParent[2];
-        if (pipe(toChild) != 0 || pipe(toParent) != 0) {
-            ADD_FAILURE() << "pipe";
-            return;
-        }
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(toChild[1]);
-            close(toParent[0]);
-            const int fd = ::open(table.c_str(), O_RDWR);
-            struct flock fl {};
-            fl.l_type = F_WRLCK;
-            fl.l_whence = SEEK_SET;
-            fl.l_start = static_cast<off_t>(1000000000LL + recno);
-            fl.l_len = 1;
-            const char ok = fd >= 0 && fcntl(fd, F_SETLK, &fl) == 0 ? 1 : 0;
-            (void)!write(toParent[1], &ok, 1);
-            char command = 0;
-            (void)!read(toChild[0], &command, 1);
-            _exit(0);
-        }
-        close(toChild[0]);
-        close(toParent[1]);
-        m_command = toChild[1];
-        char ok = 0;
-        m_locked = read(toParent[0], &ok, 1) == 1 && ok == 1;
-        close(toParent[0]);
-    }
-    ~OtherWorkstation() { release(); }
-    OtherWorkstation(const OtherWorkstation&) = delete;
-    OtherWorkstation& operator=(const OtherWorkstation&) = delete;
-
-    bool locked() const { return m_locked; }
-    void release() {
-        if (m_pid <= 0) {
-            return;
-        }
-        const char command = 'q';
-        (void)!write(m_command, &command, 1);
-        close(m_command);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-    }
-
-  private:
-    pid_t m_pid = -1;
-    int m_command = -1;
-    bool m_locked = false;
+// Another workstation that takes the record's lock byte itself, so that it can hold that of a record
+// still to be appended too.
+struct OtherWorkstation : testing_support::OtherWorkstation {
+    OtherWorkstation(const std::string& table, store::RecNo recno)
+        : testing_support::OtherWorkstation(table, recno, Hold::LockByte) {}
 };
 
 // One message as the tables hold it.
@@ -221,17 +162,8 @@ class MessagesTest : public ::testing::Test {
         const int i = a.fieldIndex(field);
         return i < 0 ? std::string() : a.getRaw(i);
     }
-    bool storedDeleted(Table t, store::RecNo recno) {
-        store::WorkArea a;
-        EXPECT_TRUE(a.open(path(t), store::OpenMode::Shared));
-        a.goTo(recno);
-        return a.deleted();
-    }
-    store::RecNo recordCount(Table t) {
-        store::WorkArea a;
-        EXPECT_TRUE(a.open(path(t), store::OpenMode::Shared));
-        return a.recCount();
-    }
+    bool storedDeleted(Table t, store::RecNo recno) { return testing_support::storedDeleted(path(t), recno); }
+    store::RecNo recordCount(Table t) { return testing_support::storedRecordCount(path(t)); }
     // Record numbers in index order as a fresh handle sees them (deleted ones hidden).
     std::vector<store::RecNo> inOrder(Table t) {
         store::WorkArea a;
