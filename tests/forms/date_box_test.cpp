@@ -2,31 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
-#include <QClipboard>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QTest>
 
 #include "forms/masked_box.h"
 #include "platform/date_rules.h"
+#include "support/gui_driving.h"
 
 namespace {
 
 using forms::DateBox;
 using forms::MaskedBox;
-
-void type(QWidget* w, const QString& text) {
-    for (const QChar c : text) {
-        const auto key =
-            c.isLetterOrNumber() && c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, w, key, QString(c), Qt::NoModifier);
-    }
-}
-
-void paste(QWidget* w, const QString& clip) {
-    QGuiApplication::clipboard()->setText(clip);
-    QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
-}
+using testing_support::paste;
+using testing_support::type;
 
 // A date box between two other boxes in a shown window, so the focus can leave it.
 class DateBoxInWindow : public ::testing::Test {

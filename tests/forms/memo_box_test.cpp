@@ -1,27 +1,16 @@
 #include "forms/memo_box.h"
 
 #include <gtest/gtest.h>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
+
+#include "support/gui_driving.h"
 
 namespace {
 
 using forms::MemoBox;
-
-void type(QWidget* w, const QString& text) {
-    for (const QChar c : text) {
-        const auto key =
-            c.isLetterOrNumber() && c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, w, key, QString(c), Qt::NoModifier);
-    }
-}
-
-void paste(QWidget* w, const QString& clip) {
-    QGuiApplication::clipboard()->setText(clip);
-    QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
-}
+using testing_support::paste;
+using testing_support::type;
 
 class MemoBoxOf400 : public ::testing::Test {
   protected:

@@ -1,30 +1,18 @@
 #include "forms/text_box.h"
 
 #include <gtest/gtest.h>
-#include <QClipboard>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
+
+#include "support/gui_driving.h"
 
 namespace {
 
 using forms::CaseForcing;
 using forms::TextBox;
-
-// Types text as key presses, one character each (also outside ASCII).
-void type(QWidget* w, const QString& text) {
-    for (const QChar c : text) {
-        const auto key =
-            c.isLetterOrNumber() && c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, w, key, QString(c), Qt::NoModifier);
-    }
-}
-
-void paste(TextBox& box, const QString& clip) {
-    QGuiApplication::clipboard()->setText(clip);
-    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
-}
+using testing_support::paste;
+using testing_support::type;
 
 struct CaseCase {
     const char* name;
@@ -44,7 +32,7 @@ TEST_P(TextBoxCase, ForcesTypedPastedAndProgramSetText) {
     EXPECT_EQ(box.text(), c.expected) << "typed";
 
     box.clear();
-    paste(box, c.input);
+    paste(&box, c.input);
     EXPECT_EQ(box.text(), c.expected) << "pasted";
 
     box.setText(c.input);
@@ -80,13 +68,13 @@ TEST(TextBox, MaxLengthLimitsTypingAndPastingButNotTheProgram) {
     EXPECT_EQ(box.text(), QStringLiteral("abcde"));
 
     box.clear();
-    paste(box, QStringLiteral("12345678"));
+    paste(&box, QStringLiteral("12345678"));
     EXPECT_EQ(box.text(), QStringLiteral("12345"));
 
     // A paste in the middle keeps the part that fits and the text after the cursor.
     box.setText(QStringLiteral("ab"));
     box.setCursorPosition(1);
-    paste(box, QStringLiteral("WXYZ"));
+    paste(&box, QStringLiteral("WXYZ"));
     EXPECT_EQ(box.text(), QStringLiteral("aWXYb"));
     EXPECT_EQ(box.cursorPosition(), 4);
 
@@ -111,7 +99,7 @@ TEST(TextBox, CharactersOutsideWindows1252AreRefused) {
     EXPECT_EQ(box.text(), QStringLiteral("a€b"));
 
     box.clear();
-    paste(box, QStringLiteral("x\u4e2dy\U0001F600z"));
+    paste(&box, QStringLiteral("x\u4e2dy\U0001F600z"));
     EXPECT_EQ(box.text(), QStringLiteral("xyz"));
 
     box.setText(QStringLiteral("n\u0100o"));

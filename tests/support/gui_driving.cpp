@@ -1,6 +1,7 @@
 #include "support/gui_driving.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QTest>
 #include <memory>
@@ -57,6 +58,11 @@ void type(QWidget* w, const QString& text) {
         }
         QTest::sendKeyEvent(QTest::Click, w, key, QString(c), Qt::NoModifier);
     }
+}
+
+void paste(QWidget* w, const QString& clip) {
+    QGuiApplication::clipboard()->setText(clip);
+    QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
 }
 
 void retype(QWidget* w, const QString& text) {

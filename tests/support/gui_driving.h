@@ -33,6 +33,9 @@ T* child(QWidget* window, const char* name) {
 // Types text key by key into w, as a person would.
 void type(QWidget* w, const QString& text);
 
+// Puts clip on the clipboard and pastes it into w with Ctrl+V.
+void paste(QWidget* w, const QString& clip);
+
 // Empties a box as a person would (select all, delete) and types text into it.
 void retype(QWidget* w, const QString& text);
 
