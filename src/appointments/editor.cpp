@@ -21,6 +21,7 @@
 #include "forms/memo_box.h"
 #include "forms/text_box.h"
 #include "forms/tool_bar.h"
+#include "forms/window_setup.h"
 #include "funcoes/msgbox.h"
 #include "globals/globals.h"
 #include "platform/clock.h"
@@ -41,12 +42,7 @@ class EditorWindow : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override {
-        if (forms::isReleased(this)) {
-            event->accept();
-            return;
-        }
-        event->ignore();
-        forms::guarded([] { WN_FECHAEDAGENDAMENTO(); })();
+        forms::closeThroughRoutine(this, event, [] { WN_FECHAEDAGENDAMENTO(); });
     }
 
   private:

@@ -15,8 +15,8 @@
 #include "appointments/window_parts.h"
 #include "forms/data_browse.h"
 #include "forms/form_registry.h"
-#include "forms/guarded.h"
 #include "forms/tool_bar.h"
+#include "forms/window_setup.h"
 #include "forms/work_area_source.h"
 #include "globals/globals.h"
 #include "store/work_area.h"
@@ -40,12 +40,7 @@ class ListWindow : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override {
-        if (forms::isReleased(this)) {
-            event->accept();
-            return;
-        }
-        event->ignore();
-        forms::guarded([] { WN_FECHAAGENDAMENTO(); })();
+        forms::closeThroughRoutine(this, event, [] { WN_FECHAAGENDAMENTO(); });
     }
 
     // While the editor is open the list is inert; brought to the front it would hide the editor

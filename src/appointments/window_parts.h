@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "forms/window_setup.h"
+
 class QLabel;
 class QWidget;
 
@@ -17,11 +19,8 @@ void prepareChildWindow(QWidget* w, const QString& name, const QString& title, i
 // Runs `action` on `key` pressed anywhere in `w`.
 void addHotKey(QWidget* w, const QKeySequence& key, std::function<void()> action);
 
-// Brings a window that is already open back to the front.
-void bringToFront(QWidget* w);
-
-// Moves a window to the middle of the screen's free area.
-void centre(QWidget* w);
+using forms::bringToFront;
+using forms::centre;
 
 inline QFont arial(int points) {
     return QFont(QStringLiteral("Arial"), points);

@@ -4,11 +4,9 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
-#include <QScreen>
 #include <QShortcut>
 
 #include "forms/actions.h"
@@ -30,13 +28,10 @@ QLabel* addCaption(QWidget* parent, const char* name, const QString& caption, in
 }
 
 void prepareWindow(QDialog* w, const QString& name, const QString& title, int width, int height) {
-    w->setObjectName(name);
-    w->setWindowTitle(title);
-    w->setWindowIcon(QIcon(QStringLiteral(":/ICONEAB")));
-    w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                      Qt::WindowCloseButtonHint);
+    forms::prepareWindow(w, name, title, width, height,
+                         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     w->setModal(true);
-    w->setFixedSize(width, height);
 }
 
 void addWhatsappMark(QWidget* w, int y) {
@@ -53,20 +48,6 @@ void addWhatsappMark(QWidget* w, int y) {
 void addShortcuts(QWidget* w, std::initializer_list<QKeySequence> keys, std::function<void()> action) {
     for (const QKeySequence& key : keys) {
         forms::addShortcut(w, key, action);
-    }
-}
-
-void bringToFront(QWidget* w) {
-    w->showMinimized();
-    w->showNormal();
-    w->raise();
-    w->activateWindow();
-}
-
-void centre(QWidget* w) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
     }
 }
 

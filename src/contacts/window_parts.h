@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "forms/tool_bar.h"
+#include "forms/window_setup.h"
 
 class QDialog;
 class QLabel;
@@ -38,11 +39,8 @@ void addWhatsappMark(QWidget* w, int y);
 // Runs `action` on each of `keys` pressed in `w`.
 void addShortcuts(QWidget* w, std::initializer_list<QKeySequence> keys, std::function<void()> action);
 
-// Brings a window that is already open back to the front.
-void bringToFront(QWidget* w);
-
-// Moves a window to the middle of the screen's free area.
-void centre(QWidget* w);
+using forms::bringToFront;
+using forms::centre;
 
 // Shows a window centred until it closes, then releases it if it still exists.
 void runWindow(QDialog* w);

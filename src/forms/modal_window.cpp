@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QPointer>
 #include <QScreen>
 
@@ -29,24 +28,13 @@ void ModalWindow::closeEvent(QCloseEvent* event) {
 
 void prepareModalWindow(QDialog* w, const QString& name, const QString& title, int width, int height,
                         bool closeBox, const QString& icon) {
-    w->setObjectName(name);
-    w->setWindowTitle(title);
-    w->setWindowIcon(QIcon(icon));
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (closeBox) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     }
-    w->setWindowFlags(flags);
+    prepareWindow(w, name, title, width, height, flags, icon);
     w->setModal(true);
-    w->setFixedSize(width, height);
     w->move(0, 0);
-}
-
-void bringToFront(QWidget* w) {
-    w->showMinimized();
-    w->showNormal();
-    w->raise();
-    w->activateWindow();
 }
 
 void centreOnScreen(QWidget* w) {

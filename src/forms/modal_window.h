@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "forms/window_setup.h"
+
 namespace forms {
 
 // A modal window that, when not closable, ignores Esc and the window manager's close request:
@@ -23,9 +25,6 @@ class ModalWindow : public QDialog {
 // `closeBox` (a window without system menu has none).
 void prepareModalWindow(QDialog* w, const QString& name, const QString& title, int width, int height,
                         bool closeBox, const QString& icon = QStringLiteral(":/ICONEAB"));
-
-// Brings a window that is already open back to the front (minimise, then restore).
-void bringToFront(QWidget* w);
 
 // Moves a window to the middle of the primary screen.
 void centreOnScreen(QWidget* w);

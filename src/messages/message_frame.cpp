@@ -2,21 +2,19 @@
 
 #include <QCloseEvent>
 #include <QFont>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 
 #include "forms/actions.h"
 #include "forms/bitmap_button.h"
 #include "forms/data_browse.h"
 #include "forms/date_box.h"
 #include "forms/form_registry.h"
-#include "forms/guarded.h"
 #include "forms/masked_box.h"
 #include "forms/text_box.h"
 #include "forms/tool_bar.h"
+#include "forms/window_setup.h"
 #include "forms/work_area_source.h"
 #include "globals/globals.h"
 #include "messages/message_fields.h"
@@ -130,22 +128,16 @@ forms::TextBox* addInput(QWidget* w, std::string_view box, const InputDef& def, 
 }  // namespace
 
 MessageFrame::MessageFrame(std::function<void()> close, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_close(forms::guarded(std::move(close))) {}
+    : QWidget(parent), m_close(std::move(close)) {}
 
 void MessageFrame::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    if (!forms::isReleased(this) && m_close) {
-        m_close();
-    }
+    forms::closeThroughRoutine(this, event, m_close);
 }
 
 MessageFrame* buildFrame(const FrameSpec& spec) {
     auto* w = new MessageFrame(spec.close, forms::findWindow(QStringLiteral("janelaagenda")));
-    w->setObjectName(spec.window);
-    w->setWindowTitle(spec.title);
-    w->setWindowIcon(QIcon(QStringLiteral(":/ICONEAB")));
-    w->setFixedSize(environment::LJANELA - 50, environment::AJANELA - 50);
+    forms::prepareWindow(w, spec.window, spec.title, environment::LJANELA - 50, environment::AJANELA - 50,
+                         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     w->move(0, 0);
 
     forms::addShortcut(w, QKeySequence(Qt::Key_Escape), spec.close);
@@ -247,18 +239,8 @@ void highlight(QWidget* w, store::RecNo recno) {
 }
 
 void showFrame(MessageFrame* w) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
-    }
+    forms::centre(w);
     w->show();
-    w->raise();
-    w->activateWindow();
-}
-
-void bringToFront(QWidget* w) {
-    w->showMinimized();
-    w->showNormal();
     w->raise();
     w->activateWindow();
 }

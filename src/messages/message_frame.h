@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/window_setup.h"
 #include "store/types.h"
 
 namespace forms {
@@ -87,6 +88,6 @@ void highlight(QWidget* w, store::RecNo recno);
 // Centres the window on the screen and shows it.
 void showFrame(MessageFrame* w);
 // Minimises and restores an open window, which brings it to the front unchanged.
-void bringToFront(QWidget* w);
+using forms::bringToFront;
 
 }  // namespace messages

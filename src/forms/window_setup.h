@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+#include <functional>
+
+class QCloseEvent;
+class QWidget;
+
+namespace forms {
+
+// A window not yet shown: its name, title, icon (the program's unless told), its window flags and a
+// fixed size.
+void prepareWindow(QWidget* w, const QString& name, const QString& title, int width, int height,
+                   Qt::WindowFlags flags, const QString& icon = QStringLiteral(":/ICONEAB"));
+
+// Brings a window that is already open back to the front.
+void bringToFront(QWidget* w);
+
+// Moves a window to the middle of the screen's free area.
+void centre(QWidget* w);
+
+// A close request from the desktop to a window that leaves through its own routine: the request is
+// ignored and leave runs through guarded(), releasing the window when it may go. A window already
+// released lets the request pass.
+void closeThroughRoutine(QWidget* w, QCloseEvent* event, const std::function<void()>& leave);
+
+}  // namespace forms
