@@ -21,6 +21,7 @@
 #include "forms/memo_box.h"
 #include "forms/text_box.h"
 #include "forms/tool_bar.h"
+#include "forms/tool_buttons.h"
 #include "forms/window_setup.h"
 #include "funcoes/msgbox.h"
 #include "globals/globals.h"
@@ -230,12 +231,7 @@ void buildToolBar(EditorWindow* w, int width, int height) {
     bar->addButton(
         QStringLiteral("botaocance"), QStringLiteral("&Cancela"), QIcon(QStringLiteral(":/BMPCANCELA")),
         [] { WN_FECHAEDAGENDAMENTO(); }, true);
-    for (forms::ToolButton* button : bar->buttons()) {
-        button->setFixedSize(150, 35);
-        button->setIconSize(QSize(16, 16));
-        button->setFont(arial(9));
-    }
-    bar->setFixedHeight(35 + 2 * (bar->frameWidth() + 1));
+    forms::sizeToolButtons(bar, QSize(150, 35), 9);
     bar->setGeometry(0, height - bar->height(), width, bar->height());
 }
 

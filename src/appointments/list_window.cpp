@@ -3,10 +3,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QIcon>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 #include "appointments/appointment_delete.h"
 #include "appointments/appointment_state.h"
@@ -16,6 +16,7 @@
 #include "forms/data_browse.h"
 #include "forms/form_registry.h"
 #include "forms/tool_bar.h"
+#include "forms/tool_buttons.h"
 #include "forms/window_setup.h"
 #include "forms/work_area_source.h"
 #include "globals/globals.h"
@@ -62,14 +63,7 @@ void buildToolBar(QWidget* w, int width) {
     auto* bar = new forms::ToolBar(w);
     bar->setObjectName(QStringLiteral("barraagendamento"));
     bar->setFont(arial(10));
-    struct Button {
-        const char* name;
-        const char* caption;
-        const char* bitmap;
-        std::function<void()> action;
-        bool separator;
-    };
-    const Button buttons[] = {
+    const std::vector<forms::ToolButtonDef> buttons = {
         {"botaonovo", "&Novo", "BMPNOVO", [] { WN_EDAGENDAMENTO(1); }, false},
         {"botaoedita", "&Altera", "BMPEDITA", [] { WN_EDAGENDAMENTO(2); }, false},
         {"botaoexclui", "&Exclui", "BMPEXCLUI", [] { WN_EXAGENDAMENTO(); }, true},
@@ -82,12 +76,7 @@ void buildToolBar(QWidget* w, int width) {
          true},
         {"botaosaida", "&Retorna", "BMPRETORNA", [] { WN_FECHAAGENDAMENTO(); }, true},
     };
-    for (const Button& b : buttons) {
-        forms::ToolButton* button = bar->addButton(
-            QString::fromLatin1(b.name), QString::fromUtf8(b.caption),
-            QIcon(QStringLiteral(":/") + QString::fromLatin1(b.bitmap)), b.action, b.separator);
-        button->setFixedSize(65, 45);
-    }
+    forms::addToolButtons(bar, buttons, QSize(65, 45));
     bar->setGeometry(0, 0, width, bar->height());
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QFont>
 #include <QKeySequence>
 #include <QString>
 #include <functional>
 
 #include "forms/window_setup.h"
 
-class QLabel;
 class QWidget;
 
 namespace appointments {
@@ -19,11 +17,8 @@ void prepareChildWindow(QWidget* w, const QString& name, const QString& title, i
 // Runs `action` on `key` pressed anywhere in `w`.
 void addHotKey(QWidget* w, const QKeySequence& key, std::function<void()> action);
 
+using forms::arial;
 using forms::bringToFront;
 using forms::centre;
-
-inline QFont arial(int points) {
-    return QFont(QStringLiteral("Arial"), points);
-}
 
 }  // namespace appointments

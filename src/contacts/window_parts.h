@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "forms/tool_bar.h"
+#include "forms/tool_buttons.h"
 #include "forms/window_setup.h"
 
 class QDialog;
@@ -17,12 +18,7 @@ namespace contacts {
 
 // The contact windows' tool-bar look: buttons 150 x 35 with small bitmaps and Arial 8 captions.
 inline void styleToolBar(forms::ToolBar* bar) {
-    for (forms::ToolButton* button : bar->buttons()) {
-        button->setFixedSize(150, 35);
-        button->setIconSize(QSize(16, 16));
-        button->setFont(QFont(QStringLiteral("Arial"), 8));
-    }
-    bar->setFixedHeight(35 + 2 * (bar->frameWidth() + 1));
+    forms::sizeToolButtons(bar, QSize(150, 35), 8);
 }
 
 // A modal window of fixed size with the program's icon, a title bar, a system menu and a close

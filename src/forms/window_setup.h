@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <Qt>
 #include <functional>
@@ -13,6 +14,11 @@ namespace forms {
 // fixed size.
 void prepareWindow(QWidget* w, const QString& name, const QString& title, int width, int height,
                    Qt::WindowFlags flags, const QString& icon = QStringLiteral(":/ICONEAB"));
+
+// The windows' font: Arial of points.
+inline QFont arial(int points) {
+    return QFont(QStringLiteral("Arial"), points);
+}
 
 // Brings a window that is already open back to the front.
 void bringToFront(QWidget* w);

@@ -14,6 +14,7 @@
 #include "forms/masked_box.h"
 #include "forms/text_box.h"
 #include "forms/tool_bar.h"
+#include "forms/tool_buttons.h"
 #include "forms/window_setup.h"
 #include "forms/work_area_source.h"
 #include "globals/globals.h"
@@ -46,9 +47,7 @@ constexpr InputDef kRows[] = {
     {"Recado", "lbrecado", 800, 150},      {"Recebido Por:", "lbrecebido", 300, 40},
 };
 
-QFont arial(int size) {
-    return QFont(QStringLiteral("Arial"), size);
-}
+using forms::arial;
 
 QString name(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -58,12 +57,7 @@ forms::ToolBar* buildToolBar(MessageFrame* w, const FrameSpec& spec) {
     auto* bar = new forms::ToolBar(w);
     bar->setObjectName(spec.toolBar);
     bar->setFont(arial(10));
-    for (const FrameToolButton& def : spec.toolButtons) {
-        forms::ToolButton* b = bar->addButton(QString::fromLatin1(def.name), QString::fromUtf8(def.caption),
-                                              QIcon(QStringLiteral(":/") + QString::fromLatin1(def.bitmap)),
-                                              def.action, def.separatorAfter);
-        b->setFixedSize(kToolWidth, kToolHeight);
-    }
+    forms::addToolButtons(bar, spec.toolButtons, QSize(kToolWidth, kToolHeight));
     bar->setGeometry(0, 0, w->width(), bar->height());
     return bar;
 }

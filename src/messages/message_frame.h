@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/tool_buttons.h"
 #include "forms/window_setup.h"
 #include "store/types.h"
 
@@ -21,13 +22,7 @@ class WorkArea;
 // buttons, in a browse state and an edit (or detail) state.
 namespace messages {
 
-struct FrameToolButton {
-    const char* name;
-    const char* caption;
-    const char* bitmap;
-    std::function<void()> action;
-    bool separatorAfter;
-};
+using FrameToolButton = forms::ToolButtonDef;
 
 struct FrameOwnerButton {
     const char* name;

@@ -15,6 +15,7 @@
 #include "forms/data_browse.h"
 #include "forms/status_bar.h"
 #include "forms/tool_bar.h"
+#include "forms/tool_buttons.h"
 #include "forms/work_area_source.h"
 #include "shell/animation_box.h"
 #include "shell/main_window.h"
@@ -87,19 +88,11 @@ void buildMenu(QMainWindow& window) {
                        [bar, cadastro] { bar->setActiveAction(cadastro->menuAction()); });
 }
 
-struct ToolButtonDef {
-    const char* name;
-    const char* caption;
-    const char* bitmap;
-    std::function<void()> action;
-    bool separator;
-};
-
 forms::ToolBar* buildToolBar(QWidget* client) {
     auto* bar = new forms::ToolBar(client);
     bar->setObjectName(QStringLiteral("barraprincipal"));
     bar->setFont(QFont(QStringLiteral("Arial"), 10));
-    const ToolButtonDef buttons[] = {
+    const std::vector<forms::ToolButtonDef> buttons = {
         {"botaosaida", "&Finaliza", "BMPFINALIZA", [] { FINALIZA(); }, true},
         {"botaonovo", "&Novo", "BMPNOVO", run(&MainWindowActions::novoContato), false},
         {"botaoedita", "&Altera", "BMPEDITA", run(&MainWindowActions::alteraContato), false},
@@ -111,11 +104,7 @@ forms::ToolBar* buildToolBar(QWidget* client) {
         {"botaoagendar", "A&gendamento", "BMPAGENDA", run(&MainWindowActions::agendamento), true},
         {"botaoimprime", "&Imprime", "BMPPRINT", run(&MainWindowActions::imprimeTelefones), true},
     };
-    for (const ToolButtonDef& def : buttons) {
-        bar->addButton(QString::fromLatin1(def.name), QString::fromUtf8(def.caption),
-                       QIcon(QStringLiteral(":/") + QString::fromLatin1(def.bitmap)), def.action,
-                       def.separator);
-    }
+    forms::addToolButtons(bar, buttons);
     return bar;
 }
 
