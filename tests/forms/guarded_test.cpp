@@ -3,6 +3,7 @@
 #include "forms/guarded.h"
 
 #include <gtest/gtest.h>
+#include <QCloseEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,9 +17,11 @@
 #include "fake_row_source.h"
 #include "forms/actions.h"
 #include "forms/data_browse.h"
+#include "forms/form_registry.h"
 #include "forms/release_all.h"
 #include "forms/text_box.h"
 #include "forms/tool_bar.h"
+#include "forms/window_setup.h"
 #include "store/types.h"
 
 namespace {
@@ -67,6 +70,19 @@ TEST_P(GuardedActions, AStoreErrorGoesToTheErrorHandlerAndTheWindowLivesOn) {
 }
 
 std::function<void()> g_later;  // the action runLater is given
+
+// A window that leaves through its own routine when the desktop asks it to close.
+class LeavingWindow : public QWidget {
+  public:
+    LeavingWindow(std::function<void()> leave, QWidget* parent)
+        : QWidget(parent), m_leave(std::move(leave)) {}
+
+  protected:
+    void closeEvent(QCloseEvent* event) override { forms::closeThroughRoutine(this, event, m_leave); }
+
+  private:
+    std::function<void()> m_leave;
+};
 
 void waitForRuns(int ms) {
     QTest::qWait(ms);
@@ -144,12 +160,28 @@ INSTANTIATE_TEST_SUITE_P(
                       w.findChild<QTimer*>(QStringLiteral("relogio"))->start();
                       waitForRuns(50);
                   }},
+        GuardCase{"CloseRequest",
+                  [](QMainWindow& w, std::function<void()> action) {
+                      w.setCentralWidget(new LeavingWindow(std::move(action), &w));
+                  },
+                  [](QMainWindow& w) { EXPECT_FALSE(w.findChild<LeavingWindow*>()->close()); }},
         GuardCase{"RunLater", [](QMainWindow&, std::function<void()> action) { g_later = std::move(action); },
                   [](QMainWindow& w) {
                       forms::runLater(0, &w, g_later);
                       waitForRuns(50);
                   }}),
     [](const ::testing::TestParamInfo<GuardCase>& param) { return std::string(param.param.name); });
+
+TEST(Guarded, AReleasedWindowLetsACloseRequestPassWithoutItsRoutine) {
+    int runs = 0;
+    QWidget main;
+    auto* w = new LeavingWindow([&runs] { ++runs; }, &main);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(runs, 1);
+    forms::releaseWindow(w);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(runs, 1);
+}
 
 TEST(Guarded, AnyExceptionIsDescribedAndAnUnknownOneNamedAsSuch) {
     std::vector<QString> errors;
