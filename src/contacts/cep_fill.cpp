@@ -7,6 +7,7 @@
 #include "environment/busca_cep.h"
 #include "forms/text_box.h"
 #include "globals/globals.h"
+#include "platform/blanks.h"
 
 namespace contacts {
 
@@ -17,15 +18,7 @@ constexpr const char* kAddressBoxes[] = {"txendereco", "txbairro", "txcidade", "
 
 // The code as the lookup takes it: no blanks at either end, no dashes.
 QString postalCode(const QString& typed) {
-    qsizetype first = 0;
-    qsizetype last = typed.size();
-    while (first < last && typed[first] == QLatin1Char(' ')) {
-        ++first;
-    }
-    while (last > first && typed[last - 1] == QLatin1Char(' ')) {
-        --last;
-    }
-    return typed.mid(first, last - first).remove(QLatin1Char('-'));
+    return platform::trimBlanks(typed).remove(QLatin1Char('-'));
 }
 
 }  // namespace

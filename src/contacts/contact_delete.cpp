@@ -5,6 +5,7 @@
 #include "contacts/contact_fields.h"
 #include "contacts/main_browse.h"
 #include "funcoes/msgbox.h"
+#include "platform/blanks.h"
 #include "platform/codepage.h"
 #include "store/workspace.h"
 
@@ -42,7 +43,7 @@ void WN_EXCLUITEL() {
         resync(agenda);
         return;
     }
-    const QString name = platform::fromAnsi(agenda.getC("un_nometel")).trimmed();
+    const QString name = platform::trimBlanks(platform::fromAnsi(agenda.getC("un_nometel")));
     if (funcoes::CONFIRMA(QStringLiteral("Confirma a Exclusão do Contato\r\n") + name)) {
         agenda.markDeleted();
         agenda.commit();

@@ -12,19 +12,7 @@ struct ContactBox {
     std::string_view field;  // field of "agenda"
 };
 
-// The 23 boxes in the order of the form, which is also the order in which they are written.
-inline constexpr std::array<ContactBox, 23> kFormOrder{{
-    {"txnome", "un_nometel"},     {"txescritorio", "un_teletel"},  {"txramal", "un_ramatel"},
-    {"txcelular", "un_celutel"},  {"txcelular2", "celutel2"},      {"txcelular3", "celutel3"},
-    {"txwhatsapp", "whatsapp"},   {"txfax", "un_numefax"},         {"txresidencia", "un_resetel"},
-    {"txoutros", "un_homepag"},   {"txemail", "un_amaitel"},       {"txendereco", "un_endetel"},
-    {"txnumero", "un_numende"},   {"txcomplemento", "un_complem"}, {"txbairro", "un_bairtel"},
-    {"txcep", "un_cepetel"},      {"txcidade", "un_cidatel"},      {"txestado", "un_estatel"},
-    {"txpais", "un_paistel"},     {"txnascimento", "un_nasctel"},  {"txrefere", "un_nivetel"},
-    {"txobserva1", "un_observ1"}, {"txobserva2", "un_observ2"},
-}};
-
-// The same boxes in the order of the table's fields (the order in which a record is loaded).
+// The boxes of the form in the order of the table's fields (the order in which a record is loaded).
 inline constexpr std::array<ContactBox, 23> kTableOrder{{
     {"txnome", "un_nometel"},        {"txendereco", "un_endetel"},   {"txnumero", "un_numende"},
     {"txcomplemento", "un_complem"}, {"txbairro", "un_bairtel"},     {"txcep", "un_cepetel"},
@@ -35,14 +23,6 @@ inline constexpr std::array<ContactBox, 23> kTableOrder{{
     {"txoutros", "un_homepag"},      {"txnascimento", "un_nasctel"}, {"txrefere", "un_nivetel"},
     {"txobserva1", "un_observ1"},    {"txobserva2", "un_observ2"},
 }};
-
-// A stored text without its trailing blanks.
-inline std::string trimRight(std::string text) {
-    while (!text.empty() && text.back() == ' ') {
-        text.pop_back();
-    }
-    return text;
-}
 
 // Alias of the contacts work area.
 inline constexpr std::string_view kAgenda = "agenda";

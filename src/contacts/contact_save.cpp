@@ -5,9 +5,11 @@
 
 #include "contacts/contact_editor.h"
 #include "contacts/contact_fields.h"
+#include "contacts/contact_layout.h"
 #include "contacts/main_browse.h"
 #include "forms/text_box.h"
 #include "funcoes/msgbox.h"
+#include "platform/blanks.h"
 #include "platform/codepage.h"
 #include "store/workspace.h"
 
@@ -37,7 +39,7 @@ void WN_AGENDAGRAVA(int mode) {
     forms::TextBox* nome = editorBox(editor, "txnome");
     const QString name = nome ? nome->text() : QString();
 
-    if (name.trimmed().isEmpty()) {
+    if (platform::isAllBlanks(name)) {
         if (mode == 1) {
             agenda.unlock();
         }
@@ -63,7 +65,7 @@ void WN_AGENDAGRAVA(int mode) {
         }
     }
 
-    for (const ContactBox& b : kFormOrder) {
+    for (const ContactControl& b : kContactGrid) {
         forms::TextBox* edit = editorBox(editor, b.box);
         agenda.putC(b.field, platform::toAnsi(edit ? edit->text() : QString()));
     }
@@ -77,7 +79,7 @@ void WN_AGENDAGRAVA(int mode) {
     }
 
     if (mode == 1) {
-        for (const ContactBox& b : kFormOrder) {
+        for (const ContactControl& b : kContactGrid) {
             if (forms::TextBox* edit = editorBox(editor, b.box)) {
                 edit->clear();
             }

@@ -2,6 +2,7 @@
 
 #include "contacts/main_browse.h"
 #include "funcoes/msgbox.h"
+#include "platform/blanks.h"
 #include "platform/codepage.h"
 #include "store/work_area.h"
 
@@ -9,7 +10,7 @@ namespace contacts {
 
 bool lockHighlightedContact(store::WorkArea& agenda, const QString& emptyText, const QString& refusalText) {
     agenda.goTo(browseValue());
-    if (platform::fromAnsi(agenda.getC("un_nometel")).trimmed().isEmpty()) {
+    if (platform::isAllBlanks(platform::fromAnsi(agenda.getC("un_nometel")))) {
         funcoes::ERRO(emptyText);
         return false;
     }

@@ -21,6 +21,7 @@
 #include "forms/work_area_source.h"
 #include "funcoes/msgbox.h"
 #include "globals/globals.h"
+#include "platform/blanks.h"
 #include "platform/codepage.h"
 #include "store/workspace.h"
 
@@ -162,14 +163,6 @@ struct SearchRun {
     SearchRun& operator=(const SearchRun&) = delete;
 };
 
-std::string trimmedBlanks(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 void WN_PESQUISATEL() {
@@ -205,7 +198,7 @@ void WN_EFETUAPESQUISA() {
         auxilia.zap();
         auxilia.commit();
 
-        const std::string text = trimmedBlanks(platform::toAnsi(typed));
+        const std::string text = platform::trimBlanks(std::string_view(platform::toAnsi(typed)));
         if (!text.empty()) {
             if (progress) {
                 progress->setText(QStringLiteral("Pesquisando o Contato. Aguarde!"));

@@ -34,7 +34,7 @@ void prepareWindow(QDialog* w, const QString& name, const QString& title, int wi
     w->setModal(true);
 }
 
-void addWhatsappMark(QWidget* w, int y) {
+QWidget* addWhatsappMark(QWidget* w, int y) {
     auto* whats = new QCheckBox(QStringLiteral("Whatsapp"), w);
     whats->setObjectName(QStringLiteral("lbwhatsapp"));
     whats->setFont(QFont(QStringLiteral("Arial"), 10));
@@ -43,6 +43,7 @@ void addWhatsappMark(QWidget* w, int y) {
     whats->setChecked(true);
     whats->setFocusPolicy(Qt::NoFocus);
     whats->setGeometry(5, y, 140, 20);
+    return whats;
 }
 
 void addShortcuts(QWidget* w, std::initializer_list<QKeySequence> keys, std::function<void()> action) {

@@ -30,7 +30,7 @@ QLabel* addCaption(QWidget* parent, const char* name, const QString& caption, in
                    int height = 24);
 
 // The "Whatsapp" caption of the contact windows: a ticked box, never focused, at the left edge.
-void addWhatsappMark(QWidget* w, int y);
+QWidget* addWhatsappMark(QWidget* w, int y);
 
 // Runs `action` on each of `keys` pressed in `w`.
 void addShortcuts(QWidget* w, std::initializer_list<QKeySequence> keys, std::function<void()> action);

@@ -18,6 +18,7 @@
 #include "forms/session.h"
 #include "forms/text_box.h"
 #include "globals/globals.h"
+#include "platform/blanks.h"
 #include "platform/date_rules.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
@@ -40,7 +41,7 @@ void information(const QString& title, const QString& text, forms::MsgIcon icon)
 
 void registerHelpFile() {
     g_helpFile.clear();
-    const QString path = platform::findExisting(platform::joinPath(C_GERAL.trimmed(), HELP_FILE));
+    const QString path = platform::findExisting(platform::joinPath(platform::trimBlanks(C_GERAL), HELP_FILE));
     if (path.isEmpty()) {
         return;
     }

@@ -5,12 +5,13 @@
 #include <QFileInfo>
 
 #include "globals/globals.h"
+#include "platform/blanks.h"
 #include "platform/paths.h"
 
 namespace environment {
 
 QString dataFolder() {
-    return C_DADOS.trimmed();
+    return platform::trimBlanks(C_DADOS);
 }
 
 QString dataFilePath(const QString& fileName) {
@@ -26,7 +27,7 @@ bool dataFolderExists() {
 }
 
 QString defaultDataFolder() {
-    return platform::joinPath(C_GERAL.trimmed(), QStringLiteral("ARQUIVO"));
+    return platform::joinPath(platform::trimBlanks(C_GERAL), QStringLiteral("ARQUIVO"));
 }
 
 std::string storePath(const QString& path) {

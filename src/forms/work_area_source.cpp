@@ -1,5 +1,6 @@
 #include "forms/work_area_source.h"
 
+#include "platform/blanks.h"
 #include "platform/codepage.h"
 #include "platform/date_rules.h"
 
@@ -23,7 +24,7 @@ QString WorkAreaSource::fieldText(std::string_view field) const {
         case store::FieldType::Character:
             return platform::fromAnsi(a.getC(field));
         case store::FieldType::Numeric:
-            return platform::fromAnsi(a.getRaw(index)).trimmed();
+            return platform::trimBlanks(platform::fromAnsi(a.getRaw(index)));
         case store::FieldType::Date: {
             const QDate date = platform::dateFromStored(a.getD(field));
             return date.isValid() ? platform::formatDate(date) : QString();

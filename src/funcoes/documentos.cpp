@@ -1,4 +1,5 @@
 #include "funcoes/documentos.h"
+#include "platform/blanks.h"
 
 namespace funcoes {
 
@@ -15,18 +16,6 @@ int digitAt(const QString& text, qsizetype position) {
         return 0;
     }
     return text.at(i).unicode() - u'0';
-}
-
-QString trimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' ')) {
-        ++first;
-    }
-    while (last > first && text.at(last - 1) == QLatin1Char(' ')) {
-        --last;
-    }
-    return text.mid(first, last - first);
 }
 
 bool isBlank(const QString& text) {
@@ -98,7 +87,7 @@ QString withoutCharacters(const QString& text, QLatin1StringView removed) {
 }  // namespace
 
 bool TESTACPF(const QString& cpf) {
-    const QString text = trimBlanks(cpf);
+    const QString text = platform::trimBlanks(cpf);
     QString digits;
     QString given;
     if (text.size() == 14) {
@@ -125,7 +114,7 @@ bool TESTACPF(const QString& cpf) {
 
 bool TESTACGC(const QString& cgc) {
     static constexpr int kWeights[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    const QString text = trimBlanks(cgc);
+    const QString text = platform::trimBlanks(cgc);
     QString digits;
     if (text.size() == 18) {
         digits = text.mid(0, 2) + text.mid(3, 3) + text.mid(7, 3) + text.mid(11, 4) + text.mid(16, 2);

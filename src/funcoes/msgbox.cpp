@@ -1,8 +1,8 @@
 #include "funcoes/msgbox.h"
 
 #include "forms/message_box.h"
-#include "funcoes/texto_util.h"
 #include "globals/globals.h"
+#include "platform/blanks.h"
 #include "platform/codepage.h"
 #include "platform/date_rules.h"
 
@@ -18,7 +18,7 @@ using forms::MsgIcon;
 using forms::MsgResult;
 
 bool isBlank(const QString& text) {
-    return trimBlanks(text).isEmpty();
+    return platform::trimBlanks(text).isEmpty();
 }
 
 MsgResult show(const QString& text, MsgIcon icon, MsgButtons buttons, bool onTop, int defaultButton = 0,
@@ -57,7 +57,7 @@ QString decimalText(double number) {
 QString RecordId::text() const {
     struct Visitor {
         QString operator()(std::monostate) const { return QString(); }
-        QString operator()(const QString& t) const { return trimBlanks(t); }
+        QString operator()(const QString& t) const { return platform::trimBlanks(t); }
         QString operator()(qint64 n) const { return n == 0 ? QString() : QString::number(n); }
         QString operator()(double n) const { return n == 0.0 ? QString() : decimalText(n); }
         QString operator()(bool b) const { return b ? QStringLiteral("VERDADEIRO") : QString(); }
@@ -67,7 +67,7 @@ QString RecordId::text() const {
 }
 
 void ERRO(const QString& text) {
-    QString message = trimBlanks(text);
+    QString message = platform::trimBlanks(text);
     if (message.isEmpty()) {
         message = QStringLiteral("Ocorreu um erro no sistema!");
     }

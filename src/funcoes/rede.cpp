@@ -7,8 +7,8 @@
 
 #include "forms/message_box.h"
 #include "funcoes/msgbox.h"
-#include "funcoes/texto_util.h"
 #include "globals/globals.h"
+#include "platform/blanks.h"
 #include "platform/dos_error.h"
 #include "platform/paths.h"
 #include "store/workspace.h"
@@ -22,8 +22,8 @@ constexpr int kSeries = 4;
 
 void lockBox(const QString& name, int series) {
     forms::MessageRequest box;
-    box.title = trimBlanks(environment::C_ABREVPROG) + QStringLiteral(" (") + QString::number(series) +
-                QStringLiteral(")");
+    box.title = platform::trimBlanks(environment::C_ABREVPROG) + QStringLiteral(" (") +
+                QString::number(series) + QStringLiteral(")");
     box.text = QStringLiteral("Não foi possível travar o registro do arquivo \"") + name +
                QStringLiteral(
                    "\". Ele está em uso em outra estação. Termine o processo que exige o uso em outra "
@@ -37,7 +37,7 @@ void lockBox(const QString& name, int series) {
 }  // namespace
 
 bool WN_TESTAREDE(const QString& folder) {
-    const QString probe = platform::joinPath(trimBlanks(folder), QStringLiteral("rede.TMP"));
+    const QString probe = platform::joinPath(platform::trimBlanks(folder), QStringLiteral("rede.TMP"));
     const QByteArray path = QFile::encodeName(probe);
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {

@@ -1,7 +1,7 @@
 #include "funcoes/som.h"
 
-#include "funcoes/texto_util.h"
 #include "globals/globals.h"
+#include "platform/blanks.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
 
@@ -12,7 +12,8 @@ void TOCASOM(std::optional<int> number) {
     if (n <= 0 || n > 9) {
         return;
     }
-    const QString folder = platform::joinPath(trimBlanks(environment::C_GERAL), QStringLiteral("sons"));
+    const QString folder =
+        platform::joinPath(platform::trimBlanks(environment::C_GERAL), QStringLiteral("sons"));
     const QString file = platform::findExisting(
         platform::joinPath(folder, QStringLiteral("som") + QString::number(n) + QStringLiteral(".WAV")));
     if (!file.isEmpty()) {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "funcoes/texto_util.h"
+#include "platform/blanks.h"
 #include "platform/codepage.h"
 
 namespace funcoes {
@@ -30,7 +30,7 @@ QString FCRIPTO(const QString& text, int mode) {
         return QString();
     }
     const long long k = fcriptoConstant() % 256;
-    std::string bytes = platform::toAnsi(trimBlanks(text));
+    std::string bytes = platform::toAnsi(platform::trimBlanks(text));
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const long long shift = (k + static_cast<long long>((i + 1) % 256)) * (mode == 1 ? 1 : -1);
         const long long code = (static_cast<unsigned char>(bytes[i]) + shift % 256 + 512) % 256;
@@ -49,7 +49,7 @@ QString ACERTATEXTO(const QString& text) {
             c = to.at(at);
         }
     }
-    return trimBlanks(plain);
+    return platform::trimBlanks(plain);
 }
 
 }  // namespace funcoes

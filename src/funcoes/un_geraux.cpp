@@ -1,5 +1,6 @@
 #include "funcoes/un_geraux.h"
 
+#include "platform/blanks.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/temp_folder.h"
@@ -13,13 +14,8 @@ namespace funcoes {
 namespace {
 
 QString settlePrefix(const QString& prefix) {
-    QString result = prefix.trimmed().isEmpty() ? QStringLiteral("tmp") : prefix.left(3);
-    while (result.startsWith(u' ')) {
-        result.remove(0, 1);
-    }
-    while (result.endsWith(u' ')) {
-        result.chop(1);
-    }
+    QString result =
+        platform::trimBlanks(platform::isAllBlanks(prefix) ? QStringLiteral("tmp") : prefix.left(3));
     // A separator would put the file into another folder.
     result.replace(u'/', u'_');
     result.replace(QChar(u'\0'), u'_');

@@ -5,7 +5,7 @@
 
 #include "funcoes/globais.h"
 #include "funcoes/msgbox.h"
-#include "funcoes/texto_util.h"
+#include "platform/blanks.h"
 #include "platform/desktop_open.h"
 #include "platform/paths.h"
 #include "store/workspace.h"
@@ -35,7 +35,7 @@ long long installedVersion(store::WorkArea& area) {
 }  // namespace
 
 bool WN_TESTAVERSAO(const QString& folder) {
-    QString table = platform::joinPath(trimBlanks(folder), VERSION_TABLE);
+    QString table = platform::joinPath(platform::trimBlanks(folder), VERSION_TABLE);
     const QString existing = platform::findExisting(table);
     if (!existing.isEmpty()) {
         table = existing;

@@ -17,7 +17,7 @@ bool isBlank(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r');
 }
 
-QString trimBlanks(const QString& text) {
+QString trimProfileSpacing(const QString& text) {
     qsizetype start = 0;
     qsizetype end = text.size();
     while (start < end && isBlank(text.at(start))) {
@@ -31,11 +31,11 @@ QString trimBlanks(const QString& text) {
 
 // The section name of a header line ("[name]"), or a null text when the line is not a header.
 QString sectionOf(const QString& line) {
-    const QString t = trimBlanks(line);
+    const QString t = trimProfileSpacing(line);
     if (t.size() < 2 || !t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']'))) {
         return QString();
     }
-    QString name = trimBlanks(t.mid(1, t.size() - 2));
+    QString name = trimProfileSpacing(t.mid(1, t.size() - 2));
     if (name.isNull()) {
         name = QLatin1String("");
     }
@@ -43,12 +43,12 @@ QString sectionOf(const QString& line) {
 }
 
 bool sameName(const QString& a, const QString& b) {
-    return trimBlanks(a).compare(trimBlanks(b), Qt::CaseInsensitive) == 0;
+    return trimProfileSpacing(a).compare(trimProfileSpacing(b), Qt::CaseInsensitive) == 0;
 }
 
 // The line's key when it holds "key=value" (comments and lines without "=" have none).
 bool keyOf(const QString& line, QString& key) {
-    const QString t = trimBlanks(line);
+    const QString t = trimProfileSpacing(line);
     if (t.startsWith(QLatin1Char(';'))) {
         return false;
     }
@@ -56,12 +56,12 @@ bool keyOf(const QString& line, QString& key) {
     if (eq < 0) {
         return false;
     }
-    key = trimBlanks(line.left(eq));
+    key = trimProfileSpacing(line.left(eq));
     return true;
 }
 
 QString valueOf(const QString& line) {
-    QString value = trimBlanks(line.mid(line.indexOf(QLatin1Char('=')) + 1));
+    QString value = trimProfileSpacing(line.mid(line.indexOf(QLatin1Char('=')) + 1));
     if (value.size() >= 2) {
         const QChar first = value.front();
         if ((first == QLatin1Char('"') || first == QLatin1Char('\'')) && value.back() == first) {
@@ -93,15 +93,15 @@ void findSection(const QStringList& lines, const QString& section, qsizetype& be
 
 void writeLines(QStringList& lines, const QString& section, const QString& key, const QString& value,
                 const QString& suffix) {
-    const QString entry = trimBlanks(key) + QLatin1Char('=') + value + suffix;
+    const QString entry = trimProfileSpacing(key) + QLatin1Char('=') + value + suffix;
     qsizetype begin = 0;
     qsizetype end = 0;
     findSection(lines, section, begin, end);
     if (begin < 0) {
-        if (!lines.isEmpty() && !trimBlanks(lines.back()).isEmpty()) {
+        if (!lines.isEmpty() && !trimProfileSpacing(lines.back()).isEmpty()) {
             lines.append(suffix);
         }
-        lines.append(QLatin1Char('[') + trimBlanks(section) + QLatin1Char(']') + suffix);
+        lines.append(QLatin1Char('[') + trimProfileSpacing(section) + QLatin1Char(']') + suffix);
         lines.append(entry);
         return;
     }
@@ -114,7 +114,7 @@ void writeLines(QStringList& lines, const QString& section, const QString& key, 
     }
     // After the section's last line that is not blank.
     qsizetype at = end;
-    while (at > begin + 1 && trimBlanks(lines.at(at - 1)).isEmpty()) {
+    while (at > begin + 1 && trimProfileSpacing(lines.at(at - 1)).isEmpty()) {
         --at;
     }
     lines.insert(at, entry);

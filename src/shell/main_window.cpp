@@ -12,12 +12,13 @@
 #include "forms/release_all.h"
 #include "funcoes/msgbox.h"
 #include "globals/globals.h"
+#include "platform/blanks.h"
 #include "shell/main_window_contents.h"
 
 namespace shell {
 
 QString mainWindowTitle(const QString& company) {
-    return PRODUCT_TITLE + QStringLiteral(" - ") + company.trimmed();
+    return PRODUCT_TITLE + QStringLiteral(" - ") + platform::trimBlanks(company);
 }
 
 MainWindow::MainWindow() {

@@ -14,6 +14,7 @@
 #include "environment/table_layouts.h"
 #include "forms/combo_box.h"
 #include "forms/text_box.h"
+#include "platform/blanks.h"
 #include "shell/main_window_contents.h"
 #include "support/open_tables.h"
 
@@ -92,7 +93,7 @@ class SearchTest : public ContactsTest {
         std::vector<std::pair<std::string, store::RecNo>> out;
         store::WorkArea& aux = auxilia();
         for (aux.goTop(); !aux.eof(); aux.skip()) {
-            out.emplace_back(contacts::trimRight(aux.getC("un_nometel")),
+            out.emplace_back(platform::trimRightBlanks(aux.getC("un_nometel")),
                              static_cast<store::RecNo>(aux.getN("registro")));
         }
         return out;
@@ -539,7 +540,7 @@ TEST_F(SearchTest, ScanFollowsTheNameIndexWithEqualNamesByRecordNumber) {
         auxilia().zap();
         std::vector<std::string> seen;
         const long count = contacts::scanContacts(area, auxilia(), kind, text, [&](const std::string& name) {
-            seen.push_back(contacts::trimRight(name));
+            seen.push_back(platform::trimRightBlanks(name));
         });
         EXPECT_EQ(count, static_cast<long>(seen.size()));
         std::vector<std::string> stored;
