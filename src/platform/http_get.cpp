@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -20,6 +21,10 @@ using SteadyClock = std::chrono::steady_clock;
 
 std::mutex g_limitsMutex;
 HttpLimits g_limits;
+
+// The wait hook belongs to the GUI thread that installs it.
+thread_local std::function<void()> t_whileWaiting;
+thread_local std::chrono::milliseconds t_waitEvery{100};
 
 HttpLimits limitsInUse() {
     const std::lock_guard lock(g_limitsMutex);
@@ -112,14 +117,71 @@ int onConnected(void* user, char* /*ip*/, char* /*localIp*/, int /*port*/, int /
     return CURL_PREREQFUNC_OK;
 }
 
-// The receive time-out: libcurl calls this several times a second while it waits.
+// True once the connection has been silent for the whole receive time-out.
+bool receiveTimedOut(Transfer& t) {
+    noteBytesArrived(t);
+    return t.connected && SteadyClock::now() - t.lastActivity >= t.limits.receive;
+}
+
+// Also checked by libcurl while it works inside one step.
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    auto* t = static_cast<Transfer*>(user);
-    noteBytesArrived(*t);
-    if (t->connected && SteadyClock::now() - t->lastActivity > t->limits.receive) {
-        return 1;  // abort
+    return receiveTimedOut(*static_cast<Transfer*>(user)) ? 1 : 0;
+}
+
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+// Runs the transfer to its end, waking at least every few milliseconds so that the receive time-out
+// ends at its time (not at libcurl's next once-a-second progress call) and the wait hook runs.
+CURLcode perform(CURL* h, Transfer& t) {
+    const std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), h) != CURLM_OK) {
+        return CURLE_FAILED_INIT;
     }
-    return 0;
+    CURLcode result = CURLE_OK;
+    bool done = false;
+    auto hookDue = SteadyClock::now() + t_waitEvery;
+    while (!done) {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) {
+                result = msg->data.result;
+                done = true;
+            }
+        }
+        if (done || running == 0) {
+            break;
+        }
+        if (receiveTimedOut(t)) {
+            result = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        // Wake for the receive time-out's end, the hook's turn, or 20 ms at most.
+        auto wake = SteadyClock::now() + std::chrono::milliseconds(20);
+        if (t.connected) {
+            wake = std::min(wake, t.lastActivity + t.limits.receive);
+        }
+        if (t_whileWaiting) {
+            wake = std::min(wake, hookDue);
+        }
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(wake - SteadyClock::now()).count();
+        int ready = 0;
+        curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::clamp<long long>(ms + 1, 1, 20)),
+                        &ready);
+        if (t_whileWaiting && SteadyClock::now() >= hookDue) {
+            t_whileWaiting();
+            hookDue = SteadyClock::now() + t_waitEvery;
+        }
+    }
+    curl_multi_remove_handle(multi.get(), h);
+    return result;
 }
 
 struct CurlDeleter {
@@ -171,7 +233,7 @@ HttpReply httpGet(std::string_view host, std::string_view path, const HttpLimits
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
 
-    const CURLcode rc = curl_easy_perform(h);
+    const CURLcode rc = perform(h, t);
     if (rc == CURLE_OK) {
         reply.outcome = HttpOutcome::Ok;
         reply.body = std::move(t.body);
@@ -187,6 +249,15 @@ HttpReply httpGet(std::string_view host, std::string_view path, const HttpLimits
 
 HttpReply httpGet(std::string_view host, std::string_view path) {
     return httpGet(host, path, limitsInUse());
+}
+
+ScopedHttpWaitHook::ScopedHttpWaitHook(std::function<void()> whileWaiting, std::chrono::milliseconds every)
+    : m_previous(std::exchange(t_whileWaiting, std::move(whileWaiting))),
+      m_previousEvery(std::exchange(t_waitEvery, every)) {}
+
+ScopedHttpWaitHook::~ScopedHttpWaitHook() {
+    t_whileWaiting = std::move(m_previous);
+    t_waitEvery = m_previousEvery;
 }
 
 std::string percentEncode(std::string_view bytes) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,20 @@ std::string percentEncode(std::string_view bytes);
 // otherwise the public service.
 std::string cepHost();
 inline constexpr std::string_view kDefaultCepHost = "viacep.com.br";
+
+// While alive, `whileWaiting` runs at least every `every` while an httpGet waits for the network
+// (a window keeps painting through it). It runs on the calling thread, between waits.
+class ScopedHttpWaitHook {
+  public:
+    ScopedHttpWaitHook(std::function<void()> whileWaiting, std::chrono::milliseconds every);
+    ~ScopedHttpWaitHook();
+    ScopedHttpWaitHook(const ScopedHttpWaitHook&) = delete;
+    ScopedHttpWaitHook& operator=(const ScopedHttpWaitHook&) = delete;
+
+  private:
+    std::function<void()> m_previous;
+    std::chrono::milliseconds m_previousEvery;
+};
 
 // Test seam: replaces the limits used by httpGet(host, path) for its lifetime.
 class ScopedHttpLimits {

@@ -214,6 +214,31 @@ TEST(HttpGet, ReceiveTimeOutCountsEachWaitNotTheWhole) {
     }
 }
 
+TEST(HttpGet, ReceiveTimeOutEndsAtItsTimeNotAtTheNextWholeSecond) {
+    TestHttpServer server([](Connection& c) { c.hold(); });
+    HttpLimits limits = quick();
+    limits.receive = 1300ms;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(platform::httpGet(server.host(), kPath, limits).outcome, HttpOutcome::NoReply);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 1300ms);
+    EXPECT_LT(waited, 1800ms);  // a once-a-second check would end at 2 s
+}
+
+TEST(HttpGet, TheWaitHookRunsWhileTheAnswerIsAwaitedAndTheCallReturnsAtItsEnd) {
+    TestHttpServer server([](Connection& c) {
+        if (c.pause(600ms)) {
+            c.send(TestHttpServer::withLength(kAnswer));
+        }
+    });
+    int runs = 0;
+    const platform::ScopedHttpWaitHook hook([&runs] { ++runs; }, 50ms);
+    const auto reply = platform::httpGet(server.host(), kPath, quick());
+    EXPECT_EQ(reply.outcome, HttpOutcome::Ok);
+    EXPECT_EQ(reply.body, kAnswer);
+    EXPECT_GE(runs, 5);  // about twelve turns of 50 ms in 600 ms
+}
+
 TEST(HttpGet, TricklingServerIsGivenUpAtTheTotalLimit) {
     // Without the limit this would end in a complete answer after 20 s.
     TestHttpServer server([](Connection& c) {
