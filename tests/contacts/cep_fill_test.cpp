@@ -1,5 +1,8 @@
 // The "Busca Cep" button of the contact editor against a postal-code service on 127.0.0.1.
+#include <QApplication>
+#include <QCursor>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <mutex>
@@ -47,6 +50,28 @@ class Service {
     std::mutex m_mutex;
     std::string m_body;
     TestHttpServer m_server;
+};
+
+// Counts the paint events of a widget and its children.
+class PaintCounter : public QObject {
+  public:
+    PaintCounter(QWidget* w, int& count) : m_count(count) {
+        w->installEventFilter(this);
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            c->installEventFilter(this);
+        }
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++m_count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    int& m_count;
 };
 
 class CepFillTest : public ContactsTest {
@@ -161,6 +186,52 @@ TEST_F(CepFillTest, FillsTheFiveBoxesOnlyWhenTheLookupSucceeds) {
     contacts::WN_EDITACONTATO(1);
     EXPECT_TRUE(boxes.seen.empty());
     EXPECT_EQ(recordCount(), 0u);
+}
+
+TEST_F(CepFillTest, ASlowServiceLeavesTheEditorPaintingAndASecondPressAsksNothingMore) {
+    TestHttpServer slow([](Connection& c) {
+        if (c.pause(std::chrono::milliseconds(1500))) {
+            c.send(TestHttpServer::withLength(
+                "cep:1|logradouro:Rua Lenta|complemento:|bairro:B|localidade:C|uf:SP|ibge:1"));
+        }
+    });
+    const ScopedCepHost host(slow.host());
+    forms::ScriptedMessageBoxes boxes;
+    showMainWindow();
+    whenWindow(QStringLiteral("janelaedcontato"), [&](QWidget* w) {
+        retype(box(w, "txcep"), QStringLiteral("01001-000"));
+        // Paints of the window while the lookup waits; presses and keys given meanwhile.
+        int paints = 0;
+        bool waitCursor = false;
+        PaintCounter counter(w, paints);
+        QTimer poke;
+        int pokes = 0;
+        QObject::connect(&poke, &QTimer::timeout, [&] {
+            if (++pokes == 3) {
+                waitCursor = QApplication::overrideCursor() != nullptr &&
+                             QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                pressBuscaCep(w);
+                QTest::keyClick(box(w, "txcep"), Qt::Key_X);
+            }
+            w->update();
+        });
+        poke.start(100);
+        pressBuscaCep(w);
+        poke.stop();
+        EXPECT_GE(pokes, 5);
+        EXPECT_GE(paints, 3);
+        EXPECT_TRUE(waitCursor);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(slow.requests().size(), 1u);
+        EXPECT_EQ(box(w, "txendereco")->text(), QStringLiteral("RUA LENTA"));
+        EXPECT_EQ(box(w, "txcep")->text(), QStringLiteral("01001-000"));  // the key was dropped
+        // Nothing was queued: no second lookup once the first has ended.
+        QTest::qWait(300);
+        EXPECT_EQ(slow.requests().size(), 1u);
+        key(w, Qt::Key_Escape);
+    });
+    contacts::WN_EDITACONTATO(1);
+    EXPECT_TRUE(boxes.seen.empty());
 }
 
 TEST_F(CepFillTest, AFillIsStoredOnlyByGrava) {

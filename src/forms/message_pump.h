@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <chrono>
+
+namespace forms {
+
+// Lets pending window messages run from inside a long loop on a time budget: the loop calls tick() on
+// every turn, and the messages run when the budget has passed since they last ran, so the windows
+// keep painting and answering however few turns end in something to show.
+class MessagePump {
+  public:
+    static constexpr std::chrono::milliseconds kBudget{50};
+
+    explicit MessagePump(std::chrono::milliseconds budget = kBudget);
+
+    // Runs the pending messages when the budget has passed; true when they ran.
+    bool tick();
+    // Runs them now and starts the budget again.
+    void run();
+
+  private:
+    QElapsedTimer m_since;
+    qint64 m_budget;
+};
+
+}  // namespace forms
