@@ -16,6 +16,7 @@
 #include "forms/combo_box.h"
 #include "forms/data_browse.h"
 #include "forms/form_registry.h"
+#include "forms/message_pump.h"
 #include "forms/text_box.h"
 #include "forms/tool_bar.h"
 #include "forms/work_area_source.h"
@@ -105,9 +106,11 @@ void buildSearchWindow(QDialog* w) {
     kind->setGeometry(10, 30, 100, kind->sizeHint().height());
     setBackground(kind, QColor(128, 128, 128));
 
+    // 10 pixels right of the list, and as wide as leaves the same 10 pixels at the window's right edge.
+    const int boxWidth = w->width() - 120 - 10;
     auto* text = new forms::TextBox(w);
     text->setObjectName(QStringLiteral("txnomepe"));
-    text->setGeometry(120, 30, 400, 20);
+    text->setGeometry(120, 30, boxWidth, 20);
     text->setMaxLength(50);
     text->setCaseForcing(forms::CaseForcing::Upper);
     text->setEnterAction([] { WN_EFETUAPESQUISA(); });
@@ -115,7 +118,7 @@ void buildSearchWindow(QDialog* w) {
     auto* progress = new QLabel(w);
     progress->setObjectName(QStringLiteral("lbnomepesq"));
     progress->setTextFormat(Qt::PlainText);  // contacts' names, never markup
-    progress->setGeometry(120, 55, 400, 20);
+    progress->setGeometry(120, 55, boxWidth, 20);
     progress->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     progress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setBackground(progress, QColor(255, 210, 210));
@@ -151,6 +154,7 @@ void buildResultWindow(QDialog* w) {
                         column("FAX", 160, "un_numefax")});
     browse->setSource(std::make_unique<forms::WorkAreaSource>(std::string(kAuxilia)));
     browse->setDoubleClickAction([] { WN_FECHACONSULTA(); });
+    browse->setEnterAction([] { WN_FECHACONSULTA(); });  // as a double-click
 
     addShortcuts(w, {QKeySequence(Qt::Key_Escape)}, WN_FECHACONSULTA);
 }
@@ -204,13 +208,18 @@ void WN_EFETUAPESQUISA() {
                 progress->setText(QStringLiteral("Pesquisando o Contato. Aguarde!"));
                 progress->show();
             }
-            QCoreApplication::processEvents();
-            scanContacts(agenda, auxilia, kind, text, [&progress](const std::string& name) {
-                if (progress) {
-                    progress->setText(platform::fromAnsi(name));
-                }
-                QCoreApplication::processEvents();
-            });
+            // Window messages run before the scan and then on a time budget, hits or not.
+            forms::MessagePump pump;
+            pump.run();
+            scanContacts(
+                agenda, auxilia, kind, text,
+                [&progress, &pump](const std::string& name) {
+                    if (progress) {
+                        progress->setText(platform::fromAnsi(name));
+                    }
+                    pump.tick();
+                },
+                [&pump] { pump.tick(); });
             agenda.goTop();
             auxilia.goTop();
             if (!auxilia.eof()) {

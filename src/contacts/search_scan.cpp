@@ -42,7 +42,8 @@ bool matches(const store::WorkArea& agenda, const std::vector<int>& tested, std:
 }  // namespace
 
 long scanContacts(store::WorkArea& agenda, store::WorkArea& auxilia, SearchKind kind, std::string_view text,
-                  const std::function<void(const std::string& name)>& onHit) {
+                  const std::function<void(const std::string& name)>& onHit,
+                  const std::function<void()>& onEachRecord) {
     std::vector<int> tested;
     for (std::string_view field : fieldsOf(kind)) {
         const int index = agenda.fieldIndex(field);
@@ -53,17 +54,24 @@ long scanContacts(store::WorkArea& agenda, store::WorkArea& auxilia, SearchKind 
     const int nameIndex = agenda.fieldIndex("un_nometel");
     long count = 0;
     for (agenda.goTop(); !agenda.eof(); agenda.skip()) {
+        const store::RecNo recno = agenda.recNo();
+        // The handlers let window messages run; whatever they do, the scan goes on from here.
+        const auto stayHere = [&agenda, recno] {
+            if (agenda.recNo() != recno) {
+                agenda.goTo(recno);
+            }
+        };
+        if (onEachRecord) {
+            onEachRecord();
+            stayHere();
+        }
         if (!matches(agenda, tested, text)) {
             continue;
         }
         ++count;
-        const store::RecNo recno = agenda.recNo();
         if (onHit) {
             onHit(nameIndex >= 0 ? agenda.getRaw(nameIndex) : std::string());
-            // The handler lets window messages run; whatever they do, the scan goes on from here.
-            if (agenda.recNo() != recno) {
-                agenda.goTo(recno);
-            }
+            stayHere();
         }
         if (!auxilia.append()) {
             continue;

@@ -307,7 +307,7 @@ TEST_F(SearchTest, HitsCopyTheContactsTelephonesAndTheResultWindowFollowsTheMain
     EXPECT_EQ(aux.recCount(), 1u);
 }
 
-enum class ResultWayOut { Esc, AltR, Button, CloseBox, DoubleClick };
+enum class ResultWayOut { Esc, AltR, Button, CloseBox, DoubleClick, Enter };
 
 class SearchResultWayOutTest : public SearchTest, public ::testing::WithParamInterface<ResultWayOut> {};
 
@@ -340,6 +340,11 @@ TEST_P(SearchResultWayOutTest, EveryWayOutPicksTheHighlightedHitAndOpensItsView)
                 key(w, Qt::Key_Down);
                 w->close();
                 break;
+            case ResultWayOut::Enter:
+                key(w, Qt::Key_Down);
+                key(w, Qt::Key_Down);
+                key(w, Qt::Key_Return);
+                break;
             case ResultWayOut::DoubleClick: {
                 const int y = 2 * browse->rowHeight() + browse->rowHeight() / 2;
                 QTest::mouseDClick(browse->viewport(), Qt::LeftButton, {}, QPoint(20, y));
@@ -357,7 +362,7 @@ TEST_P(SearchResultWayOutTest, EveryWayOutPicksTheHighlightedHitAndOpensItsView)
         QTest::keyClick(child<forms::TextBox>(w, "txnomepe"), Qt::Key_Return);
     });
     contacts::WN_PESQUISATEL();
-    const bool third = GetParam() == ResultWayOut::DoubleClick;
+    const bool third = GetParam() == ResultWayOut::DoubleClick || GetParam() == ResultWayOut::Enter;
     EXPECT_EQ(viewed, third ? QStringLiteral("CARLA") : QStringLiteral("BIA"));
     EXPECT_TRUE(viewLocked);
     EXPECT_EQ(browseValue(), third ? carla : bia);
@@ -370,13 +375,14 @@ TEST_P(SearchResultWayOutTest, EveryWayOutPicksTheHighlightedHitAndOpensItsView)
 }
 
 std::string resultWayName(const ::testing::TestParamInfo<ResultWayOut>& p) {
-    static const char* const names[] = {"Esc", "AltR", "Button", "CloseBox", "DoubleClick"};
+    static const char* const names[] = {"Esc", "AltR", "Button", "CloseBox", "DoubleClick", "Enter"};
     return names[static_cast<int>(p.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SearchResultWayOutTest,
                          ::testing::Values(ResultWayOut::Esc, ResultWayOut::AltR, ResultWayOut::Button,
-                                           ResultWayOut::CloseBox, ResultWayOut::DoubleClick),
+                                           ResultWayOut::CloseBox, ResultWayOut::DoubleClick,
+                                           ResultWayOut::Enter),
                          resultWayName);
 
 TEST_F(SearchTest, APickDeletedElsewhereSinceTheScanOpensNoOtherContact) {
@@ -552,6 +558,11 @@ TEST_F(SearchTest, ScanFollowsTheNameIndexWithEqualNamesByRecordNumber) {
         EXPECT_EQ(seen, stored);
         return std::make_pair(stored, registros);
     };
+
+    // Every contact read, hit or not, gives the window messages their turn.
+    long read = 0;
+    contacts::scanContacts(agenda(), auxilia(), contacts::SearchKind::Contato, "NOBODY", {}, [&] { ++read; });
+    EXPECT_EQ(read, static_cast<long>(names.size()) - 1);
 
     const auto shared = scan(agenda(), contacts::SearchKind::Contato, "A");
     EXPECT_EQ(shared.first, indexOrder);
