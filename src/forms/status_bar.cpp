@@ -1,6 +1,8 @@
 #include "forms/status_bar.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFrame>
@@ -26,6 +28,35 @@ QIcon lampIcon(bool lit) {
     p.setBrush(lit ? QColor(0, 200, 0) : QColor(110, 110, 110));
     p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
     return QIcon(pm);
+}
+
+// The Insert key toggles the insert mode wherever the focus is; a text box toggles it itself.
+class InsertKeyWatch : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+            qobject_cast<TextBox*>(watched) == nullptr) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            QWidget* first =
+                QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+            if (key->key() == Qt::Key_Insert && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+                watched == first) {
+                setInsertMode(!insertMode());
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void watchInsertKey() {
+    static InsertKeyWatch* watch = nullptr;
+    if (watch == nullptr && qApp != nullptr) {
+        watch = new InsertKeyWatch(qApp);
+        qApp->installEventFilter(watch);
+    }
 }
 
 }  // namespace
@@ -148,6 +179,9 @@ int StatusBar::addKeyItem(KeyLamp key, const QString& text, int width) {
     item->m_key = key;
     item->m_lit = keyState(key).on;
     item->setIcon(lampIcon(item->m_lit));
+    if (key == KeyLamp::Insert) {
+        watchInsertKey();
+    }
     m_keyTimer->start();
     return add(item, width);
 }

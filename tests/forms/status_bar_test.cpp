@@ -1,6 +1,7 @@
 #include "forms/status_bar.h"
 
 #include <gtest/gtest.h>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QTest>
 #include <QTimer>
@@ -77,6 +78,31 @@ TEST_F(StatusBarTest, ClickingTheInsertItemTogglesTheInsertMode) {
 
     // Changed elsewhere (the Insert key in a box): the lamp follows within a refresh.
     forms::setInsertMode(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->lampLit(5); }, 2000));
+}
+
+TEST_F(StatusBarTest, TheInsertLampFollowsTheInsertKeyWhereverTheFocusIs) {
+    auto* central = new QWidget(&window);
+    window.setCentralWidget(central);
+    auto* list = new QListWidget(central);
+    list->addItems({QStringLiteral("ANA"), QStringLiteral("BIA")});
+    auto* box = new forms::TextBox(central);
+    box->move(0, 120);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    forms::setInsertMode(true);
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Insert);
+    EXPECT_FALSE(forms::insertMode());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->lampLit(5); }, 2000));
+    QTest::keyClick(list, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_FALSE(forms::insertMode()) << "Shift+Insert is not the Insert key";
+
+    // In a box it toggles once, not once by the box and once more by the watch.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Insert);
+    EXPECT_TRUE(forms::insertMode());
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->lampLit(5); }, 2000));
 }
 
