@@ -1,6 +1,7 @@
 #include "shell/main_window_contents.h"
 
 #include <QDate>
+#include <QEvent>
 #include <QFont>
 #include <QGroupBox>
 #include <QIcon>
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <algorithm>
 
 #include "environment/ambiente.h"
 #include "forms/actions.h"
@@ -134,6 +136,62 @@ forms::DataBrowse* buildBrowse(QWidget* client) {
     return browse;
 }
 
+// A notice is 22 high, or as high as its font needs inside its edge.
+int noticeHeight(const QLabel* notice) {
+    return std::max(22, notice->fontMetrics().height() + 2 * notice->frameWidth());
+}
+
+// The client area's controls; their places follow every change of its size.
+struct Contents {
+    forms::ToolBar* toolBar = nullptr;
+    QGroupBox* frame = nullptr;
+    forms::DataBrowse* browse = nullptr;
+    QLabel* recado = nullptr;
+    QLabel* agenda = nullptr;
+    AnimationBox* animation = nullptr;
+};
+
+// The notices and the right-hand controls by the window's edges, the browse in the room between.
+void placeAlongEdges(const Contents& c, int w, int t, int b, int noticeRow) {
+    const int nh = noticeHeight(c.recado);
+    c.browse->setGeometry(c.frame->x() + 2, t + b + 22, w - 7, std::max(0, noticeRow - 5 - (t + b + 22)));
+    c.recado->setGeometry(c.browse->x() + 10, noticeRow, 250, nh);
+    c.agenda->setGeometry(w - 300, noticeRow, 250, nh);
+    c.animation->setGeometry(w - 150, t + 3, 148, b + 10);
+}
+
+// Lays the client area out again whenever its size changes: the browse takes the free room, the
+// notices keep to the bottom edge and the animation to the right edge.
+class ContentsLayout : public QObject {
+  public:
+    ContentsLayout(QWidget* client, Contents contents) : QObject(client), m_contents(contents) {
+        client->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            layOut(static_cast<QWidget*>(watched)->size());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void layOut(QSize size) {
+        const Contents& c = m_contents;
+        const int w = size.width();
+        c.toolBar->resize(w, c.toolBar->height());
+        const int t = c.toolBar->y();
+        const int b = c.toolBar->buttonHeight();
+        const int top = t + b + 20;
+        const int frameBottom = std::max(top, size.height() - 3);
+        c.frame->setGeometry(2, top, w - 5, frameBottom - top);
+        placeAlongEdges(c, w, t, b, std::max(top, frameBottom - 3 - noticeHeight(c.recado)));
+    }
+
+    Contents m_contents;
+};
+
 QLabel* buildNotice(QWidget* client, const QString& name, const QString& text) {
     auto* label = new QLabel(text, client);
     label->setObjectName(name);
@@ -173,23 +231,20 @@ void buildMainWindowContents(QMainWindow& window) {
     const int t = toolBar->y();
     const int b = toolBar->buttonHeight();
 
-    auto* frame = new QGroupBox(client);
-    frame->setObjectName(QStringLiteral("fundo00"));
-    frame->setGeometry(2, t + b + 20, w - 5, h - b - 104);
+    Contents c;
+    c.toolBar = toolBar;
+    c.frame = new QGroupBox(client);
+    c.frame->setObjectName(QStringLiteral("fundo00"));
+    c.frame->setGeometry(2, t + b + 20, w - 5, h - b - 104);
 
-    forms::DataBrowse* browse = buildBrowse(client);
-    browse->setGeometry(frame->x() + 2, t + b + 22, w - 7, h - b - 136);
-
-    const int noticeRow = browse->y() + browse->height() + 5;
-    QLabel* recado = buildNotice(client, QStringLiteral("lbtemrecado"), QStringLiteral("Existem Recados"));
-    recado->setGeometry(browse->x() + 10, noticeRow, 250, 22);
-    QLabel* agenda =
-        buildNotice(client, QStringLiteral("lbtemagenda"), QStringLiteral("Existem Agendamentos"));
-    agenda->setGeometry(w - 300, noticeRow, 250, 22);
-
-    auto* animation = new AnimationBox(QStringLiteral("DORIXAVI"), 1000, client);
-    animation->setObjectName(QStringLiteral("avibarra"));
-    animation->setGeometry(w - 150, t + 3, 148, b + 10);
+    c.browse = buildBrowse(client);
+    c.recado = buildNotice(client, QStringLiteral("lbtemrecado"), QStringLiteral("Existem Recados"));
+    c.agenda = buildNotice(client, QStringLiteral("lbtemagenda"), QStringLiteral("Existem Agendamentos"));
+    c.animation = new AnimationBox(QStringLiteral("DORIXAVI"), 1000, client);
+    c.animation->setObjectName(QStringLiteral("avibarra"));
+    // First from the window's size; then from the client area's, whenever it changes.
+    placeAlongEdges(c, w, t, b, t + b + 22 + (h - b - 136) + 5);
+    new ContentsLayout(client, c);
 
     installSnapshotHook(window);
 }

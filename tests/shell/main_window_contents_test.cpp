@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "environment/data_files.h"
 #include "forms/data_browse.h"
@@ -48,35 +49,56 @@ class MainWindowContents : public OpenTables {
     std::vector<std::string> m_ran;
 };
 
-TEST_F(MainWindowContents, LaidOutOnceFromTheWindowSize) {
-    buildWindow();
+TEST_F(MainWindowContents, BuiltFromTheWindowSize) {
+    m_window = shell::createMainWindow();
+    shell::buildMainWindowContents(*m_window);
     struct Placed {
         const char* name;
         QRect rect;
     };
-    // 1024 x 768 screen: the window is built 1024 x 748.
+    // 1024 x 768 screen: the window is built 1024 x 748. A notice is as high as its font needs.
+    const int nh = std::max(22, child<QLabel>("lbtemrecado")->fontMetrics().height() + 2);
     const Placed expected[] = {
         {"fundo00", QRect(2, 65, 1019, 599)},     {"browseagenda", QRect(4, 67, 1017, 567)},
-        {"lbtemrecado", QRect(14, 639, 250, 22)}, {"lbtemagenda", QRect(724, 639, 250, 22)},
+        {"lbtemrecado", QRect(14, 639, 250, nh)}, {"lbtemagenda", QRect(724, 639, 250, nh)},
         {"avibarra", QRect(874, 3, 148, 55)},
     };
-    auto check = [&] {
-        for (const Placed& p : expected) {
-            QWidget* w = child<QWidget>(p.name);
-            ASSERT_NE(w, nullptr) << p.name;
-            EXPECT_EQ(w->geometry(), p.rect) << p.name;
+    for (const Placed& p : expected) {
+        QWidget* w = child<QWidget>(p.name);
+        ASSERT_NE(w, nullptr) << p.name;
+        EXPECT_EQ(w->geometry(), p.rect) << p.name;
+    }
+    auto* bar = child<forms::ToolBar>("barraprincipal");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->pos(), QPoint(0, 0));
+    EXPECT_EQ(bar->buttonHeight(), 45);
+}
+
+TEST_F(MainWindowContents, EverySizeGivesTheBrowseTheRoomAndKeepsTheNoticesAtTheBottomEdge) {
+    buildWindow();
+    for (const QSize size : {QSize(1024, 748), QSize(1280, 1004), QSize(1300, 900), QSize(800, 500)}) {
+        SCOPED_TRACE(size.width());
+        m_window->resize(size);
+        QApplication::processEvents();
+        const QWidget* client = m_window->centralWidget();
+        const QRect area = client->rect();
+        const QRect frame = child<QWidget>("fundo00")->geometry();
+        const QRect browse = child<QWidget>("browseagenda")->geometry();
+        const QRect recado = child<QWidget>("lbtemrecado")->geometry();
+        const QRect agenda = child<QWidget>("lbtemagenda")->geometry();
+        const QRect animation = child<QWidget>("avibarra")->geometry();
+        EXPECT_EQ(frame, QRect(2, 65, area.width() - 5, area.height() - 3 - 65));
+        EXPECT_EQ(browse.topLeft(), QPoint(4, 67));
+        EXPECT_EQ(browse.width(), area.width() - 7);
+        EXPECT_EQ(recado.y(), browse.bottom() + 1 + 5);
+        EXPECT_EQ(recado.bottom() + 1, frame.bottom() + 1 - 3);
+        EXPECT_EQ(agenda.y(), recado.y());
+        EXPECT_EQ(agenda.x(), area.width() - 300);
+        EXPECT_EQ(animation, QRect(area.width() - 150, 3, 148, 55));
+        for (const QRect& r : {frame, browse, recado, agenda, animation}) {
+            EXPECT_TRUE(area.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
         }
-        auto* bar = child<forms::ToolBar>("barraprincipal");
-        ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(bar->pos(), QPoint(0, 0));
-        EXPECT_EQ(bar->buttonHeight(), 45);
-    };
-    check();
-    // Nothing moves when the window is maximised or resized.
-    m_window->showMaximized();
-    m_window->resize(1300, 900);
-    QApplication::processEvents();
-    check();
+    }
 }
 
 TEST_F(MainWindowContents, StatusBarMenuAndToolBar) {
