@@ -7,6 +7,7 @@
 #include "environment/ambiente.h"
 #include "environment/cria_arq.h"
 #include "forms/guarded.h"
+#include "forms/modal_restore.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
 #include "shell/main_window_contents.h"
@@ -23,6 +24,7 @@ bool startUp() {
         return false;
     }
     plugMainWindowActions();
+    forms::bringModalWindowsBack();
     shell::MainWindow* window = shell::createMainWindow();
     shell::buildMainWindowContents(*window);
     shell::WN_BUSCARECADO();

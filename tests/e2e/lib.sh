@@ -10,16 +10,19 @@ mkdir -p -m 700 "$work/tmp" "$work/home" "$work/run"
 export TMPDIR="$work/tmp" HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
 xvfb=""
+wm=""
 pid=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Xvfb on a free display number, chosen by Xvfb itself; $1 is the screen size.
+# Xvfb on a free display number, chosen by Xvfb itself, with openbox managing its windows as a
+# desktop would; $1 is the screen size.
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
@@ -31,6 +34,15 @@ start_xvfb() {
   DISPLAY=":$(awk 'NR == 1' "$work/display")"
   export DISPLAY
   export QT_QPA_PLATFORM=xcb
+  openbox --sm-disable --config-file /dev/null >"$work/openbox.log" 2>&1 &
+  wm=$!
+  # The window manager is up once it owns the root window's _NET_SUPPORTING_WM_CHECK.
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    fail "openbox did not start: $(cat "$work/openbox.log")"
 }
 
 # The copied program, started in $work/start; sets window to its main window.
