@@ -19,9 +19,6 @@ cp "$exe" "$work/bin/korvine"
 
 start_xvfb 1024x768x24
 export TMPDIR="$work/tmp"
-# A window manager, as on a desktop; it ends with the display.
-openbox >"$work/openbox.log" 2>&1 &
-sleep 1
 
 wait_window() {  # $1: title; prints the window id
   timeout 30 xdotool search --sync --name "^$1\$" | awk 'NR == 1'

@@ -24,10 +24,6 @@ export TMPDIR="$work/tmp"
 # pressed by their names: xdotool's type would remap a key on the fly, which a busy program reads too
 # late and so loses the letter.
 "$map_keys" 200:agrave 201:atilde || fail "the accented letters could not be mapped"
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-trap 'kill "$wm" 2>/dev/null || true; cleanup' EXIT
-sleep 1
 
 # Waits for a window titled exactly $1 and gives it the keyboard.
 focus_window() {
