@@ -53,7 +53,7 @@ std::function<void(QWidget*)> button(const char* name) {
 }
 
 // Chooses a menu item of the main window.
-[[maybe_unused]] std::function<void(QWidget*)> menuItem(const char* name) {
+std::function<void(QWidget*)> menuItem(const char* name) {
     return [name](QWidget* main) {
         auto* item = main->findChild<QAction*>(QString::fromLatin1(name));
         ASSERT_NE(item, nullptr) << name;
@@ -82,8 +82,30 @@ const std::vector<WindowCase>& windows() {
          "janelaconsulta",
          button("botaopesquisa"),
          {{"janelapesquisa", typeAndEnter("txnomepe", "a")}}},
+        {"ReceivedMessages", "janelarecados", button("botaorecado"), {}},
+        {"DeliveredMessages", "janelarecadosentregue", button("botaorecadoe"), {}},
+        {"Appointments", "janelaagendamento", button("botaoagendar"), {}},
+        {"AppointmentsFromTheMenu", "janelaagendamento", menuItem("cadagendamento"), {}},
+        {"AppointmentEditor",
+         "janelaedagendamento",
+         button("botaoagendar"),
+         {{"janelaagendamento", button("botaonovo")}}},
     };
     return kWindows;
+}
+
+// A shown window other than the main window: the modal one when there is one, else the topmost.
+QWidget* otherWindow(const QWidget* main) {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    const QWidgetList all = QApplication::topLevelWidgets();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (*it != main && (*it)->isVisible() && (*it)->objectName().startsWith(QLatin1String("janela"))) {
+            return *it;
+        }
+    }
+    return nullptr;
 }
 
 struct Screen {
@@ -148,16 +170,15 @@ TEST_P(WindowFit, EveryControlLiesInsideItsWindowAndNoLabelCutsItsText) {
             return;
         }
         // Checked: every window opened on the way is closed again, as its close box would.
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            QTimer::singleShot(0, modal, [modal] { modal->close(); });
+        if (QWidget* other = otherWindow(main)) {
+            QTimer::singleShot(0, other, [other] { other->close(); });
         }
     });
     driver.start(20);
     if (c.open) {
         c.open(main);
     }
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return checked && QApplication::activeModalWidget() == nullptr; }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return checked && otherWindow(main) == nullptr; }, 15000));
     driver.stop();
     EXPECT_TRUE(checked) << c.window << " did not open";
 }
