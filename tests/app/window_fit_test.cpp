@@ -118,7 +118,7 @@ void PrintTo(const Screen& screen, std::ostream* os) {
     *os << screen.name;
 }
 
-constexpr Screen kScreens[] = {{"1024x768", 1024, 768}, {"1280x1024", 1280, 1024}};
+constexpr Screen kScreens[] = {{"1024By768", 1024, 768}, {"1280By1024", 1280, 1024}};
 
 class WindowFit : public testing_support::OpenTables,
                   public ::testing::WithParamInterface<std::tuple<std::size_t, Screen>> {
