@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -94,18 +95,15 @@ const std::vector<WindowCase>& windows() {
     return kWindows;
 }
 
-// A shown window other than the main window: the modal one when there is one, else the topmost.
-QWidget* otherWindow(const QWidget* main) {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        return modal;
-    }
-    const QWidgetList all = QApplication::topLevelWidgets();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (*it != main && (*it)->isVisible() && (*it)->objectName().startsWith(QLatin1String("janela"))) {
-            return *it;
+// The shown windows other than the main window.
+std::vector<QPointer<QWidget>> otherWindows(const QWidget* main) {
+    std::vector<QPointer<QWidget>> others;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != main && w->isVisible() && w->objectName().startsWith(QLatin1String("janela"))) {
+            others.emplace_back(w);
         }
     }
-    return nullptr;
+    return others;
 }
 
 struct Screen {
@@ -170,15 +168,24 @@ TEST_P(WindowFit, EveryControlLiesInsideItsWindowAndNoLabelCutsItsText) {
             return;
         }
         // Checked: every window opened on the way is closed again, as its close box would.
-        if (QWidget* other = otherWindow(main)) {
-            QTimer::singleShot(0, other, [other] { other->close(); });
+        // A window that refuses while another is open over it goes at a later turn.
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            QTimer::singleShot(0, modal, [modal] { modal->close(); });
+            return;
+        }
+        for (QWidget* other : otherWindows(main)) {
+            QTimer::singleShot(0, other, [other] {
+                if (other) {
+                    other->close();
+                }
+            });
         }
     });
     driver.start(20);
     if (c.open) {
         c.open(main);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return checked && otherWindow(main) == nullptr; }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return checked && otherWindows(main).empty(); }, 15000));
     driver.stop();
     EXPECT_TRUE(checked) << c.window << " did not open";
 }
