@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <algorithm>
 #include <functional>
 
 #include "forms/actions.h"
@@ -87,6 +88,8 @@ QLabel* addLabel(QWidget* w, QLabel* label, const char* name, const QFont& font,
         }
         height = font.pointSize() + (font.pointSize() >= 14 ? 16 : 12);
     }
+    // Never lower than the font's line: the glyphs are not cut.
+    height = std::max(height, QFontMetrics(font).height());
     label->setGeometry(left, top, width, height);
     (void)w;
     return label;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <vector>
 
@@ -91,6 +92,9 @@ const std::vector<WindowCase>& windows() {
          "janelaedagendamento",
          button("botaoagendar"),
          {{"janelaagendamento", button("botaonovo")}}},
+        {"Reorganisation", "janelareorganiza", menuItem("ajreorganizacao"), {}},
+        {"Configuration", "janelaconfigagenda", menuItem("ajconfiguracao"), {}},
+        {"About", "janelasobre", menuItem("ajsobre"), {}},
     };
     return kWindows;
 }
@@ -147,6 +151,7 @@ TEST_P(WindowFit, EveryControlLiesInsideItsWindowAndNoLabelCutsItsText) {
 
     bool checked = false;
     std::vector<std::size_t> passed(c.through.size(), 0);
+    std::map<const QWidget*, int> closeTries;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
         if (!checked) {
@@ -167,15 +172,21 @@ TEST_P(WindowFit, EveryControlLiesInsideItsWindowAndNoLabelCutsItsText) {
             }
             return;
         }
-        // Checked: every window opened on the way is closed again, as its close box would.
-        // A window that refuses while another is open over it goes at a later turn.
+        // Checked: every window opened on the way is closed again, as its close box would. A window
+        // that refuses while another is open over it goes at a later turn; one without a close box
+        // (it takes no close request) is released, as the release of all windows would.
+        std::vector<QPointer<QWidget>> others;
         if (QWidget* modal = QApplication::activeModalWidget()) {
-            QTimer::singleShot(0, modal, [modal] { modal->close(); });
-            return;
+            others.emplace_back(modal);
+        } else {
+            others = otherWindows(main);
         }
-        for (QWidget* other : otherWindows(main)) {
-            QTimer::singleShot(0, other, [other] {
-                if (other) {
+        for (const QPointer<QWidget>& other : others) {
+            const int tries = ++closeTries[other.data()];
+            QTimer::singleShot(0, other, [other, tries] {
+                if (other && tries > 10) {
+                    forms::releaseWindow(other);
+                } else if (other) {
                     other->close();
                 }
             });
