@@ -34,15 +34,21 @@ start_xvfb() {
   DISPLAY=":$(awk 'NR == 1' "$work/display")"
   export DISPLAY
   export QT_QPA_PLATFORM=xcb
-  openbox --sm-disable --config-file /dev/null >"$work/openbox.log" 2>&1 &
-  wm=$!
-  # The window manager is up once it owns the root window's _NET_SUPPORTING_WM_CHECK.
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
+  # The window manager is up once it owns the root window's _NET_SUPPORTING_WM_CHECK; one that
+  # could not reach a display still busy starting is started again.
+  wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  for _ in 1 2 3 4 5; do
+    openbox --sm-disable --config-file /dev/null >"$work/openbox.log" 2>&1 &
+    wm=$!
+    for _ in $(seq 100); do
+      wm_up && break
+      kill -0 "$wm" 2>/dev/null || break
+      sleep 0.1
+    done
+    wm_up && break
+    sleep 0.5
   done
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-    fail "openbox did not start: $(cat "$work/openbox.log")"
+  wm_up || fail "openbox did not start: $(cat "$work/openbox.log")"
 }
 
 # The copied program, started in $work/start; sets window to its main window.
