@@ -24,7 +24,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Xvfb on a free display number, chosen by Xvfb itself, with openbox managing its windows as a
 # desktop would; $1 is the screen size.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  # -noreset: once its last client left, the display would start afresh and drop what was set on it,
+  # such as keys mapped before the program connects.
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break

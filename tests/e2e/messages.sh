@@ -43,6 +43,8 @@ wait_gone() {
 shot() { import -window root "$out/$1"; }
 before="$(date +%Y%m%d)"
 start_program
+# Still on their keys now that the program reads the keyboard; else xdotool would remap a key on the fly.
+"$map_keys" --check 200:agrave 201:atilde || fail "the accented letters lost their keys"
 focus_window "$title" >/dev/null
 xdotool key alt+r
 
