@@ -1,6 +1,8 @@
 #include "forms/bitmap_button.h"
 
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPen>
 #include <QStyleOptionButton>
 #include <algorithm>
 
@@ -10,6 +12,7 @@ namespace {
 
 constexpr int kMargin = 4;
 constexpr int kLargestBitmap = 32;
+constexpr int kFocusInset = 3;
 
 }  // namespace
 
@@ -50,6 +53,27 @@ void BitmapButton::paintEvent(QPaintEvent* /*event*/) {
         const QRect textRect(bitmapRect.right() + 1 + kMargin, shift, captionWidth, height());
         style()->drawItemText(&p, textRect, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), text(),
                               QPalette::ButtonText);
+    }
+    if (hasFocus()) {
+        // Drawn by the button itself, so that every style shows where the focus is.
+        QPen pen(palette().color(QPalette::ButtonText), 0);
+        pen.setDashPattern({1.0, 1.0});
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(kFocusInset, kFocusInset, -kFocusInset - 1, -kFocusInset - 1));
+    }
+}
+
+void BitmapButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QPushButton::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A held key presses once: the Enter that brought the focus here may still be repeating.
+    if (!event->isAutoRepeat() && isEnabled()) {
+        click();
     }
 }
 
