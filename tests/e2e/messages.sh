@@ -51,7 +51,8 @@ xdotool key alt+r
 focus_window 'Controle de Recados' >/dev/null
 xdotool key alt+n
 sleep 0.5
-# The date and the time are filled in; Enter moves from box to box, and from the last one to "Grava".
+# The date and the time are filled in; Enter moves from box to box, from the last one to "Grava",
+# and there presses it.
 xdotool key Return Return
 xdotool type --delay 20 "jo"
 xdotool key atilde
@@ -67,7 +68,7 @@ xdotool type --delay 20 "ana"
 xdotool key Return
 sleep 0.3
 shot recados-edit.png
-xdotool key space
+xdotool key Return
 sleep 0.5
 shot recados-saved.png
 

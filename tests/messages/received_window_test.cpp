@@ -2,6 +2,7 @@
 // the cancel and the close with the main window's notice.
 #include <QToolButton>
 #include <span>
+#include <utility>
 
 #include "forms/bitmap_button.h"
 #include "forms/date_box.h"
@@ -167,6 +168,47 @@ TEST_F(ReceivedWindowTest, NewMessageTakesTodayAndTheTimeAndIsStoredAsTyped) {
     EXPECT_EQ(browseOf(w)->value(), 3u);
     EXPECT_EQ(w->focusWidget(), browseOf(w));
     EXPECT_TRUE(noticeShown());
+}
+
+TEST_F(ReceivedWindowTest, KeyboardAloneTypesAMessageFromBoxToBoxAndEnterOnGravaStoresIt) {
+    showMainWindow();
+    messages::WN_RECADOS();
+    QWidget* w = window("janelarecados");
+    ASSERT_NE(w, nullptr);
+    altKey(w, 'n');
+    expectEditState(w);
+
+    // The date and the time as filled in, then each box typed into and left with Enter.
+    key(w, Qt::Key_Return);
+    key(w, Qt::Key_Return);
+    for (const auto& [name, text] : {std::pair{"txnomeorig", "joão"}, std::pair{"txnomedest", "maria"},
+                                     std::pair{"txrecado", "ligar às 18h"}, std::pair{"txrecebido", "ana"}}) {
+        ASSERT_EQ(w->focusWidget(), box(w, name)) << name;
+        type(w->focusWidget(), QString::fromUtf8(text));
+        key(w, Qt::Key_Return);
+    }
+    ASSERT_EQ(w->focusWidget(), child(w, "botaogravarecado"));
+    EXPECT_EQ(recordCount(Table::Recado), 0u);
+
+    key(w, Qt::Key_Return);
+    ASSERT_EQ(recordCount(Table::Recado), 1u);
+    EXPECT_EQ(stored(Table::Recado, 1, "data"), "20260305");
+    EXPECT_EQ(stored(Table::Recado, 1, "hora"), "14:15");
+    EXPECT_EQ(stored(Table::Recado, 1, "nomeorig"), padded("JO\xC3O", 50));
+    EXPECT_EQ(stored(Table::Recado, 1, "nomedest"), padded("MARIA", 50));
+    EXPECT_EQ(stored(Table::Recado, 1, "recado"), padded("LIGAR \xC0S 18H", 150));
+    EXPECT_EQ(stored(Table::Recado, 1, "recebido"), padded("ANA", 40));
+    EXPECT_TRUE(locksFree(Table::Recado));
+    expectBrowseState(w);
+    EXPECT_EQ(w->focusWidget(), browseOf(w));
+
+    // Enter on "Cancela" leaves the edit state and writes nothing.
+    altKey(w, 'n');
+    type(w->focusWidget(), QStringLiteral("01012026"));
+    child(w, "botaocancelarecado")->setFocus();
+    key(w, Qt::Key_Return);
+    expectBrowseState(w);
+    EXPECT_EQ(recordCount(Table::Recado), 1u);
 }
 
 struct TypedCase {
