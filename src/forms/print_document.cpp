@@ -1,0 +1,165 @@
+#include "forms/print_document.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <stdexcept>
+
+namespace forms {
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+
+double mm(float value) {
+    return static_cast<double>(value);
+}
+
+QFont qtFont(const PrintFont& font) {
+    QFont f(printFamily(font.name));
+    f.setPointSizeF(font.size > 0 ? font.size : 1);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    return f;
+}
+
+}  // namespace
+
+QString printFamily(const QString& name) {
+    const QString key = name.trimmed().toLower();
+    if (key == QLatin1String("arial") || key == QLatin1String("helvetica")) {
+        return QStringLiteral("Liberation Sans");
+    }
+    if (key == QLatin1String("times new roman") || key == QLatin1String("times")) {
+        return QStringLiteral("Liberation Serif");
+    }
+    if (key == QLatin1String("courier new") || key == QLatin1String("courier")) {
+        return QStringLiteral("Liberation Mono");
+    }
+    return name.trimmed();
+}
+
+void RecordedPage::addText(double row, double col, const QString& text, std::uint8_t font, PrintAlign align) {
+    if (text.isEmpty()) {
+        return;
+    }
+    std::string utf8 = text.toStdString();
+    if (utf8.size() > 0xFFFF) {
+        utf8.resize(0xFFFF);
+    }
+    m_texts.push_back(Text{static_cast<float>(row), static_cast<float>(col),
+                           static_cast<std::uint32_t>(m_chars.size()),
+                           static_cast<std::uint16_t>(utf8.size()), font, align});
+    m_chars += utf8;
+}
+
+void RecordedPage::addLine(double row, double fromCol, double toCol, double pen) {
+    m_lines.push_back(Line{static_cast<float>(row), static_cast<float>(fromCol), static_cast<float>(toCol),
+                           static_cast<float>(pen)});
+}
+
+void RecordedPage::squeeze() {
+    m_texts.shrink_to_fit();
+    m_lines.shrink_to_fit();
+    m_chars.shrink_to_fit();
+}
+
+std::size_t RecordedPage::bytes() const {
+    return sizeof(*this) + m_texts.capacity() * sizeof(Text) + m_lines.capacity() * sizeof(Line) +
+           m_chars.capacity();
+}
+
+QString RecordedPage::textOf(const Text& text) const {
+    return QString::fromUtf8(m_chars.data() + text.offset, text.length);
+}
+
+RecordedPage& PrintDocument::newPage() {
+    return m_pages.emplace_back();
+}
+
+void PrintDocument::dropPages() {
+    m_pages.clear();
+    m_pages.shrink_to_fit();
+}
+
+std::uint8_t PrintDocument::fontIndex(const PrintFont& font) {
+    const auto found = std::find(m_fonts.begin(), m_fonts.end(), font);
+    if (found != m_fonts.end()) {
+        return static_cast<std::uint8_t>(found - m_fonts.begin());
+    }
+    if (m_fonts.size() > 0xFF) {
+        throw std::length_error("a print document takes at most 256 fonts");
+    }
+    m_fonts.push_back(font);
+    return static_cast<std::uint8_t>(m_fonts.size() - 1);
+}
+
+std::vector<PrintedText> PrintDocument::texts(int index) const {
+    const RecordedPage& p = page(index);
+    std::vector<PrintedText> out;
+    out.reserve(p.texts().size());
+    for (const RecordedPage::Text& t : p.texts()) {
+        out.push_back(PrintedText{t.row, t.col, p.textOf(t), font(t.font), t.align});
+    }
+    return out;
+}
+
+std::vector<PrintedLine> PrintDocument::lines(int index) const {
+    std::vector<PrintedLine> out;
+    for (const RecordedPage::Line& l : page(index).lines()) {
+        out.push_back(PrintedLine{l.row, l.fromCol, l.toCol, l.pen});
+    }
+    return out;
+}
+
+std::size_t PrintDocument::bytes() const {
+    std::size_t total = m_pages.capacity() * sizeof(RecordedPage);
+    for (const RecordedPage& p : m_pages) {
+        total += p.bytes() - sizeof(RecordedPage);
+    }
+    return total;
+}
+
+void PrintDocument::paint(QPainter& painter, int index) const {
+    const RecordedPage& p = page(index);
+    QPaintDevice* device = painter.device();
+    const double dotsX = device->logicalDpiX() / kMillimetresPerInch;
+    const double dotsY = device->logicalDpiY() / kMillimetresPerInch;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const RecordedPage::Line& l : p.lines()) {
+        QPen pen(Qt::black);
+        pen.setWidthF(std::max(mm(l.pen) * dotsY, 1.0));
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(mm(l.fromCol) * dotsX, mm(l.row) * dotsY),
+                         QPointF(mm(l.toCol) * dotsX, mm(l.row) * dotsY));
+    }
+
+    painter.setPen(Qt::black);
+    int current = -1;
+    QFontMetricsF metrics(QFont(), device);
+    for (const RecordedPage::Text& t : p.texts()) {
+        if (t.font != current) {
+            current = t.font;
+            const QFont f(qtFont(font(t.font)), device);
+            painter.setFont(f);
+            metrics = QFontMetricsF(f, device);
+        }
+        const QString text = p.textOf(t);
+        double x = mm(t.col) * dotsX;
+        if (t.align == PrintAlign::Right) {
+            x -= metrics.horizontalAdvance(text);
+        } else if (t.align == PrintAlign::Center) {
+            x -= metrics.horizontalAdvance(text) / 2;
+        }
+        // The row is the top of the text.
+        painter.drawText(QPointF(x, mm(t.row) * dotsY + metrics.ascent()), text);
+    }
+    painter.restore();
+}
+
+}  // namespace forms

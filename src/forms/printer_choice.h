@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+namespace forms {
+
+// The printer chosen in the printer-choice box: a printer's name, or the entry that prints into a
+// PDF file (then pdfFile names the file). An empty name: nothing was chosen.
+struct ChosenPrinter {
+    QString name;
+    QString pdfFile;
+    bool chosen() const { return !name.isEmpty(); }
+    bool toPdf() const { return !pdfFile.isEmpty(); }
+};
+
+// The name of the box's entry that prints into a PDF file.
+QString pdfPrinterName();
+
+// The printer-choice box: the installed printers with the system's default preselected, and the PDF
+// entry (preselected when there is no default), with the file's name beside it (pdfName in the
+// user's home folder at first); OK and Cancel. Modal; returns when it is closed.
+ChosenPrinter choosePrinter(const QString& pdfName = QStringLiteral("korvine.pdf"));
+
+// Test seam: while a handler is set the box is not shown; the handler answers it.
+class PrinterChoiceHandler {
+  public:
+    virtual ~PrinterChoiceHandler() = default;
+    virtual ChosenPrinter choose(const QStringList& installed, const QString& defaultPrinter,
+                                 const QString& pdfName) = 0;
+};
+void setPrinterChoiceHandler(PrinterChoiceHandler* handler);  // nullptr: the real box again
+
+// Answers from a script (nothing chosen when it is empty) and counts the boxes asked for.
+// Installs itself for its lifetime.
+class ScriptedPrinterChoice : public PrinterChoiceHandler {
+  public:
+    ScriptedPrinterChoice();
+    ~ScriptedPrinterChoice() override;
+    ScriptedPrinterChoice(const ScriptedPrinterChoice&) = delete;
+    ScriptedPrinterChoice& operator=(const ScriptedPrinterChoice&) = delete;
+    ChosenPrinter choose(const QStringList& installed, const QString& defaultPrinter,
+                         const QString& pdfName) override;
+    std::deque<ChosenPrinter> answers;
+    int asked = 0;
+
+  private:
+    PrinterChoiceHandler* m_previous;
+};
+
+}  // namespace forms
