@@ -4,6 +4,7 @@
 #include "contacts/contact_delete.h"
 #include "contacts/contact_editor.h"
 #include "contacts/contact_view.h"
+#include "contacts/phone_list.h"
 #include "contacts/search.h"
 #include "environment/configagenda.h"
 #include "environment/reorganiza.h"
@@ -22,6 +23,7 @@ void plugMainWindowActions() {
     actions.consultaContato = [] { contacts::WN_CONSULTACONTATO(); };
     actions.excluiContato = [] { contacts::WN_EXCLUITEL(); };
     actions.pesquisaContato = [] { contacts::WN_PESQUISATEL(); };
+    actions.imprimeTelefones = [] { contacts::WN_IMPAGENDA(); };
     actions.recados = [] { messages::WN_RECADOS(); };
     actions.recadosEntregues = [] { messages::WN_RECADOSENT(); };
     actions.agendamento = [] { appointments::WN_AGENDAMENTO(); };

@@ -1,0 +1,274 @@
+#include "contacts/phone_list.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "../support/pdf_support.h"
+#include "contacts_support.h"
+#include "forms/print_job.h"
+#include "forms/printer_choice.h"
+
+namespace {
+
+using namespace contacts_test;
+using forms::PrintAlign;
+using forms::RecordedPrints;
+
+class PhoneListTest : public ContactsTest {
+  protected:
+    void SetUp() override {
+        ContactsTest::SetUp();
+        environment::C_EMPRESA = QStringLiteral("  ACME LTDA  ");
+        m_choice.answers.push_back(forms::ChosenPrinter{QStringLiteral("Laser"), {}});
+    }
+
+    // n contacts named CONTATO 001 ... with telephones and an e-mail.
+    void addContacts(int n) {
+        for (int i = 1; i <= n; ++i) {
+            const QString number = QString::number(i).rightJustified(3, QLatin1Char('0'));
+            addContact(QStringLiteral("CONTATO ") + number,
+                       {{"un_celutel", QStringLiteral("9100-0") + number},
+                        {"celutel2", QStringLiteral("9200-0") + number},
+                        {"celutel3", QStringLiteral("9300-0") + number},
+                        {"un_teletel", QStringLiteral("3300-0") + number},
+                        {"un_amaitel", QStringLiteral("c") + number + QStringLiteral("@acme.com.br")}});
+        }
+    }
+
+    static std::vector<forms::PrintedText> textsAt(const RecordedPrints::Page& page, double row) {
+        std::vector<forms::PrintedText> out;
+        for (const auto& t : page.texts) {
+            if (t.row == row) {
+                out.push_back(t);
+            }
+        }
+        return out;
+    }
+
+    static std::vector<double> lineRows(const RecordedPrints::Page& page) {
+        std::vector<double> rows;
+        for (const auto& l : page.lines) {
+            EXPECT_DOUBLE_EQ(l.fromCol, 10);
+            EXPECT_DOUBLE_EQ(l.toCol, 290);
+            EXPECT_NEAR(l.pen, 0.05, 1e-6);
+            rows.push_back(l.row);
+        }
+        return rows;
+    }
+
+    // Rows of the contact lines of a page (texts in the name column below the titles).
+    static std::vector<double> contactRows(const RecordedPrints::Page& page) {
+        std::vector<double> rows;
+        for (const auto& t : page.texts) {
+            if (t.col == 10 && t.row >= 17 && t.text.startsWith(QLatin1String("CONTATO"))) {
+                rows.push_back(t.row);
+            }
+        }
+        return rows;
+    }
+
+    forms::ScriptedPrinterChoice m_choice;
+    forms::ScriptedMessageBoxes m_boxes;
+};
+
+// The header every page repeats: the company at row 5, column 100 (Arial 10), the titles at row 11.
+void expectHeader(const RecordedPrints::Page& page) {
+    ASSERT_FALSE(page.texts.empty());
+    const auto& company = page.texts[0];
+    EXPECT_EQ(company.text, QStringLiteral("ACME LTDA"));
+    EXPECT_DOUBLE_EQ(company.row, 5);
+    EXPECT_DOUBLE_EQ(company.col, 100);
+    EXPECT_EQ(company.font.name, QStringLiteral("Arial"));
+    EXPECT_EQ(company.font.size, 10);
+    QStringList titles;
+    std::vector<double> cols;
+    for (const auto& t : page.texts) {
+        if (t.row == 11) {
+            titles << t.text;
+            cols.push_back(t.col);
+            EXPECT_EQ(t.font.size, 8);
+        }
+    }
+    EXPECT_EQ(titles, QStringList({QStringLiteral("Nome"), QStringLiteral("Celular 1"),
+                                   QStringLiteral("Celular 2"), QStringLiteral("Celular 3"),
+                                   QStringLiteral("Escritório"), QStringLiteral("E-Mail")}));
+    EXPECT_EQ(cols, (std::vector<double>{10, 110, 145, 180, 215, 250}));
+}
+
+TEST_F(PhoneListTest, AnEmptyTableSaysSoAndAsksForNoPrinter) {
+    RecordedPrints prints;
+    contacts::WN_IMPAGENDA();
+    ASSERT_EQ(m_boxes.seen.size(), 1U);
+    EXPECT_EQ(m_boxes.seen[0].text, QStringLiteral("Não há dados para imprimir."));
+    EXPECT_EQ(m_boxes.seen[0].title, QStringLiteral("Agenda"));
+    EXPECT_EQ(m_choice.asked, 0);
+    EXPECT_TRUE(prints.jobs.empty());
+}
+
+struct PageCase {
+    int contacts;
+    std::vector<int> linesPerPage;                 // contact lines on each page
+    double countRow;                               // on the last page
+    std::vector<std::vector<double>> closingRows;  // rules of each page (header rules included)
+};
+
+class PhoneListPages : public PhoneListTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(PhoneListPages, LaysOutContactLinesCountAndClosingLines) {
+    const PageCase& c = GetParam();
+    addContacts(c.contacts);
+    RecordedPrints prints;
+    contacts::WN_IMPAGENDA();
+
+    EXPECT_TRUE(m_boxes.seen.empty());
+    ASSERT_EQ(prints.jobs.size(), 1U);
+    const auto& job = prints.jobs[0];
+    EXPECT_EQ(job.printer.name, QStringLiteral("Laser"));
+    EXPECT_TRUE(job.preview) << "the phone list always goes through the preview";
+    EXPECT_TRUE(job.ended);
+    EXPECT_EQ(job.jobName, QStringLiteral("KORVINE"));
+    EXPECT_EQ(job.setup.orientation, 2);
+    EXPECT_EQ(job.setup.paper, 9);
+    EXPECT_EQ(job.setup.quality, -1);
+    ASSERT_EQ(job.pages.size(), c.linesPerPage.size());
+
+    int printed = 0;
+    for (std::size_t p = 0; p < job.pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        const auto& page = job.pages[p];
+        expectHeader(page);
+        const std::vector<double> rows = contactRows(page);
+        ASSERT_EQ(static_cast<int>(rows.size()), c.linesPerPage[p]);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_DOUBLE_EQ(rows[i], 17 + 4.0 * static_cast<double>(i));
+        }
+        // The first contact line of the page, every column in its place.
+        ++printed;
+        const QString number = QString::number(printed).rightJustified(3, QLatin1Char('0'));
+        const auto first = textsAt(page, 17);
+        ASSERT_EQ(first.size(), 6U);
+        EXPECT_EQ(first[0].text, QStringLiteral("CONTATO ") + number);
+        EXPECT_EQ(first[1].text, QStringLiteral("9100-0") + number);
+        EXPECT_DOUBLE_EQ(first[1].col, 110);
+        EXPECT_EQ(first[3].text, QStringLiteral("9300-0") + number);
+        EXPECT_DOUBLE_EQ(first[4].col, 215);
+        EXPECT_EQ(first[5].text, QStringLiteral("c") + number + QStringLiteral("@acme.com.br"));
+        EXPECT_DOUBLE_EQ(first[5].col, 250);
+        printed += c.linesPerPage[p] - 1;
+        EXPECT_EQ(lineRows(page), c.closingRows[p]);
+    }
+
+    const auto count = textsAt(job.pages.back(), c.countRow);
+    ASSERT_EQ(count.size(), 2U);
+    EXPECT_EQ(count[0].text, QStringLiteral("Quantidade de Contatos"));
+    EXPECT_DOUBLE_EQ(count[0].col, 50);
+    EXPECT_EQ(count[0].align, PrintAlign::Right);
+    EXPECT_EQ(count[1].text, QString::number(c.contacts));
+    EXPECT_DOUBLE_EQ(count[1].col, 52);
+    EXPECT_EQ(count[1].align, PrintAlign::Left);
+    EXPECT_EQ(count[1].font.size, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contacts, PhoneListPages,
+    ::testing::Values(PageCase{1, {1}, 21, {{9, 15, 25}}}, PageCase{45, {45}, 197, {{9, 15, 201}}},
+                      PageCase{46, {45, 1}, 21, {{9, 15, 197}, {9, 15, 25}}},
+                      PageCase{91, {45, 45, 1}, 21, {{9, 15, 197}, {9, 15, 197}, {9, 15, 25}}}),
+    [](const auto& param) { return "Contacts" + std::to_string(param.param.contacts); });
+
+TEST_F(PhoneListTest, LeavesOutDeletedContactsAndBlankFields) {
+    addContact(QStringLiteral("ANA"), {{"un_celutel", QStringLiteral("9999-1111")}});
+    const store::RecNo gone =
+        addContact(QStringLiteral("BRUNO"), {{"un_celutel", QStringLiteral("9999-2222")}});
+    addContact(QStringLiteral("CARLA"));
+    agenda().goTo(gone);
+    ASSERT_TRUE(agenda().lockRecord());
+    agenda().markDeleted();
+    agenda().commit();
+    agenda().unlock();
+
+    RecordedPrints prints;
+    contacts::WN_IMPAGENDA();
+    ASSERT_EQ(prints.jobs.size(), 1U);
+    const auto& page = prints.jobs[0].pages.at(0);
+    const auto first = textsAt(page, 17);
+    const auto second = textsAt(page, 21);
+    ASSERT_EQ(first.size(), 2U);
+    EXPECT_EQ(first[0].text, QStringLiteral("ANA"));
+    EXPECT_EQ(first[1].text, QStringLiteral("9999-1111"));
+    ASSERT_EQ(second.size(), 1U) << "blank fields leave their columns empty";
+    EXPECT_EQ(second[0].text, QStringLiteral("CARLA"));
+    const auto count = textsAt(page, 25);
+    ASSERT_EQ(count.size(), 2U);
+    EXPECT_EQ(count[1].text, QStringLiteral("2"));
+}
+
+TEST_F(PhoneListTest, GoesBackToTheCurrentContactAfterTheListAndAfterACancelledChoice) {
+    addContacts(3);
+    agenda().goTop();
+    agenda().skip();
+    const store::RecNo current = agenda().recNo();
+    {
+        RecordedPrints prints;
+        contacts::WN_IMPAGENDA();
+        EXPECT_EQ(prints.jobs.size(), 1U);
+    }
+    EXPECT_EQ(agenda().recNo(), current);
+
+    RecordedPrints prints;
+    contacts::WN_IMPAGENDA();  // the script has no answer left: the choice is cancelled
+    EXPECT_EQ(m_choice.asked, 2);
+    EXPECT_TRUE(prints.jobs.empty());
+    EXPECT_TRUE(m_boxes.seen.empty()) << "a cancelled choice shows no message";
+    EXPECT_EQ(agenda().recNo(), current);
+}
+
+TEST_F(PhoneListTest, APrinterThatCannotBePreparedPrintsNothingAndSaysNothing) {
+    addContacts(2);
+    RecordedPrints prints;
+    prints.refuse = true;
+    contacts::WN_IMPAGENDA();
+    EXPECT_TRUE(prints.jobs.empty());
+    EXPECT_TRUE(m_boxes.seen.empty());
+}
+
+// The whole road: the printer-choice box with its PDF entry, the preview and its print button, and
+// the file read back.
+TEST_F(PhoneListTest, PrintsThroughTheChoiceBoxAndThePreviewIntoAPdfFile) {
+    addContacts(46);
+    m_choice.answers.clear();
+    forms::setPrinterChoiceHandler(nullptr);
+    const QString path = m_dir.filePath(QStringLiteral("telefones.pdf"));
+    bool previewed = false;
+    whenWindow(QStringLiteral("janelaimpressora"), [path](QWidget* w) {
+        auto* list = w->findChild<QListWidget*>(QStringLiteral("lstimpressoras"));
+        list->setCurrentRow(list->count() - 1);
+        w->findChild<QLineEdit*>(QStringLiteral("txarquivopdf"))->setText(path);
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btok")), Qt::LeftButton);
+    });
+    whenWindow(QStringLiteral("janelavisualiza"), [&previewed](QWidget* w) {
+        previewed = true;
+        w->findChild<QAction*>(QStringLiteral("acaoimprime"))->trigger();
+    });
+    contacts::WN_IMPAGENDA();
+    forms::setPrinterChoiceHandler(&m_choice);
+
+    EXPECT_TRUE(previewed);
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(pdf_support::pages(path), 2);
+    const QString first = pdf_support::pageText(path, 1);
+    const QString second = pdf_support::pageText(path, 2);
+    EXPECT_TRUE(first.contains(QLatin1String("ACME LTDA")));
+    EXPECT_TRUE(first.contains(QStringLiteral("Escritório")));
+    EXPECT_TRUE(first.contains(QLatin1String("CONTATO 001")));
+    EXPECT_TRUE(first.contains(QLatin1String("CONTATO 045")));
+    EXPECT_FALSE(first.contains(QLatin1String("CONTATO 046")));
+    EXPECT_TRUE(second.contains(QLatin1String("ACME LTDA")));
+    EXPECT_TRUE(second.contains(QLatin1String("CONTATO 046")));
+    EXPECT_TRUE(second.contains(QRegularExpression(QStringLiteral("Quantidade de Contatos\\s+46"))));
+}
+
+}  // namespace
