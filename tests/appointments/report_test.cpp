@@ -1,0 +1,585 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "appointments/report_print.h"
+#include "appointments/report_window.h"
+#include "environment/table_layouts.h"
+#include "forms/data_browse.h"
+#include "forms/date_box.h"
+#include "forms/form_registry.h"
+#include "forms/message_box.h"
+#include "forms/print_job.h"
+#include "forms/printer_choice.h"
+#include "forms/work_area_source.h"
+#include "globals/globals.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "store/workspace.h"
+
+namespace {
+
+using forms::RecordedPrints;
+
+const QString kWindow = QStringLiteral("janelaimprimeagendamento");
+
+struct Appointment {
+    const char* data;  // yyyymmdd or ""
+    const char* cliente;
+    int situacao = 1;
+    const char* dataliga = "";
+    const char* assunto = "";
+    int tipo = 1;
+    const char* hora = "09:00";
+    const char* nomefunc = "JOANA";
+    const char* horaliga = "10:30";
+};
+
+class ReportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        environment::C_ABREVPROG = QStringLiteral("Agenda");
+        environment::VETAGENDA = {QStringLiteral("Agendamento"), QStringLiteral("Ligação")};
+        environment::VETSITUACAO = {QStringLiteral("Aberto"), QStringLiteral("Concluído")};
+        store::setDeletedHidden(true);
+        const auto& layout = environment::sharedTable("agendar");
+        m_table = m_dir.filePath(QStringLiteral("agencli.DBF")).toStdString();
+        ASSERT_TRUE(store::createTable(m_table, layout.fields));
+        store::WorkArea* area = store::workspace().use("agendar", m_table, store::OpenMode::Shared);
+        ASSERT_NE(area, nullptr);
+        for (const auto& index : layout.indexes) {
+            const std::string path = m_dir.filePath(QString::fromLatin1(index.file)).toStdString();
+            area->createIndex(path, index.key);
+            m_indexes.push_back(path);
+        }
+        area->setIndex(m_indexes);
+        area->setOrder(1);
+        m_choice.answers.push_back(forms::ChosenPrinter{QStringLiteral("Laser"), {}});
+    }
+
+    void TearDown() override {
+        if (QWidget* w = forms::findWindow(kWindow)) {
+            forms::releaseWindow(w);
+        }
+        delete m_list;
+        delete m_editor;
+        store::workspace().closeAll();
+        QCoreApplication::processEvents();
+    }
+
+    store::WorkArea& agendar() { return store::workspace().get("agendar"); }
+
+    store::RecNo add(const Appointment& a) {
+        store::WorkArea area;
+        EXPECT_TRUE(area.open(m_table, store::OpenMode::Shared));
+        area.setIndex(m_indexes);
+        EXPECT_TRUE(area.append());
+        area.putD("data", a.data);
+        area.putC("hora", a.hora);
+        area.putC("cliente", platform::toAnsi(QString::fromUtf8(a.cliente)));
+        area.putN("tipo", a.tipo);
+        area.putN("situacao", a.situacao);
+        area.putC("assunto", platform::toAnsi(QString::fromUtf8(a.assunto)));
+        area.putC("nomefunc", platform::toAnsi(QString::fromUtf8(a.nomefunc)));
+        area.putD("dataliga", a.dataliga);
+        area.putC("horaliga", std::string(a.dataliga).empty() ? "" : a.horaliga);
+        area.commit();
+        const store::RecNo recno = area.recNo();
+        area.unlock();
+        return recno;
+    }
+
+    // n open appointments on 10/03/2024, one a minute from 08:00, with or without a subject.
+    void addDay(int n, bool subjects) {
+        for (int i = 0; i < n; ++i) {
+            const std::string hora = QStringLiteral("%1:%2")
+                                         .arg(8 + i / 60, 2, 10, QLatin1Char('0'))
+                                         .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                         .toStdString();
+            const std::string cliente = "CLIENTE " + std::to_string(1000 + i);
+            Appointment a{"20240310", cliente.c_str()};
+            a.hora = hora.c_str();
+            a.assunto = subjects ? "RETORNAR A LIGACAO" : "";
+            add(a);
+        }
+    }
+
+    QWidget* openWindow() {
+        appointments::WN_IMPRIMEAGENDA();
+        QWidget* w = forms::findWindow(kWindow);
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+
+    template <class T = QWidget>
+    T* control(const char* name) {
+        T* c = forms::control<T>(kWindow, QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+
+    // Types a date into a box as a person would (select all, type the digits).
+    void typeDate(const char* box, const QString& digits) {
+        auto* w = control<forms::DateBox>(box);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_Delete);
+        QTest::keyClick(w, Qt::Key_Home);
+        QTest::keyClicks(w, digits);
+    }
+
+    void choose(int situation) {
+        auto* box = control<QComboBox>("txsituacao");
+        box->setFocus();
+        while (box->currentIndex() < situation - 1) {
+            QTest::keyClick(box, Qt::Key_Down);
+        }
+        while (box->currentIndex() > situation - 1) {
+            QTest::keyClick(box, Qt::Key_Up);
+        }
+    }
+
+    void press(const char* button) { QTest::mouseClick(control<QToolButton>(button), Qt::LeftButton); }
+
+    // Opens the window, sets the period and the situation and presses "&Imprime".
+    void run(const QString& from, const QString& to, int situation, bool preview = false) {
+        openWindow();
+        typeDate("txdatainicial", from);
+        typeDate("txdatafinal", to);
+        choose(situation);
+        if (preview) {
+            control<QCheckBox>("txvisualizar")->setChecked(true);
+        }
+        press("botaoimprime");
+    }
+
+    // A stand-in appointments list: its buttons and browse, disabled as an editor leaves them.
+    void showList() {
+        m_list = new QMainWindow;
+        m_list->setObjectName(QStringLiteral("janelaagendamento"));
+        auto* central = new QWidget(m_list);
+        for (const char* name : {"botaonovo", "botaoedita", "botaoimprime", "botaoexclui", "botaosaida"}) {
+            auto* b = new QToolButton(central);
+            b->setObjectName(QString::fromLatin1(name));
+            b->setEnabled(false);
+        }
+        m_browse = new forms::DataBrowse(central);
+        m_browse->setObjectName(QStringLiteral("browseagendamento"));
+        m_browse->setColumns(
+            {forms::BrowseColumn{QStringLiteral("Cliente"), 300, Qt::AlignLeft, "cliente", {}, {}}});
+        m_browse->setSource(std::make_unique<forms::WorkAreaSource>("agendar"));
+        m_browse->setGeometry(0, 50, 400, 300);
+        m_browse->setEnabled(false);
+        m_list->setCentralWidget(central);
+        m_list->show();
+        QCoreApplication::processEvents();
+    }
+
+    static QStringList textsAtRow(const RecordedPrints::Page& page, double row) {
+        QStringList out;
+        for (const auto& t : page.texts) {
+            if (t.row == row) {
+                out << t.text;
+            }
+        }
+        return out;
+    }
+
+    // Clients printed on a page, in order.
+    static QStringList clients(const RecordedPrints::Page& page) {
+        QStringList out;
+        for (const auto& t : page.texts) {
+            if (t.col == 50 && t.row >= 34) {
+                out << t.text;
+            }
+        }
+        return out;
+    }
+
+    static const forms::PrintedText* find(const RecordedPrints::Page& page, const QString& text) {
+        for (const auto& t : page.texts) {
+            if (t.text == text) {
+                return &t;
+            }
+        }
+        return nullptr;
+    }
+
+    static QString total(const RecordedPrints::Page& page) {
+        const forms::PrintedText* label = find(page, QStringLiteral("TOTAL"));
+        if (label == nullptr) {
+            return QStringLiteral("<no TOTAL>");
+        }
+        for (const auto& t : page.texts) {
+            if (t.row == label->row && t.col == 40) {
+                return t.text.trimmed();
+            }
+        }
+        return QStringLiteral("<no count>");
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_table;
+    std::vector<std::string> m_indexes;
+    platform::ManualClock m_clock{QDateTime(QDate(2024, 3, 15), QTime(9, 30))};
+    forms::ScriptedMessageBoxes m_boxes;
+    forms::ScriptedPrinterChoice m_choice;
+    QMainWindow* m_list = nullptr;
+    QWidget* m_editor = nullptr;
+    forms::DataBrowse* m_browse = nullptr;
+};
+
+TEST_F(ReportTest, TheSelectionWindowOpensOnTodayAndOpenAppointmentsAndComesToTheFrontWhenOpen) {
+    QWidget* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Relatório de Agendamentos e Ligações"));
+    EXPECT_EQ(w->size(), QSize(600, 350));
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_EQ(control<forms::DateBox>("txdatainicial")->text(), QStringLiteral("15/03/2024"));
+    EXPECT_EQ(control<forms::DateBox>("txdatafinal")->text(), QStringLiteral("15/03/2024"));
+    EXPECT_EQ(control<QComboBox>("txsituacao")->currentText(), QStringLiteral("Aberto"));
+    EXPECT_EQ(control<QComboBox>("txsituacao")->count(), 3);
+    EXPECT_EQ(control<QLabel>("lbtipodata")->text(), QStringLiteral("Data de Agendamento"));
+    EXPECT_FALSE(control<QCheckBox>("txvisualizar")->isChecked());
+    EXPECT_EQ(control<QLabel>("lbimprimir")->text(), QStringLiteral("Imprimir"));
+    EXPECT_EQ(control<QToolButton>("botaoimprime")->toolTip(),
+              QStringLiteral("Imprime o Relatório de Agendamentos e Ligações"));
+
+    typeDate("txdatainicial", QStringLiteral("01022024"));
+    appointments::WN_IMPRIMEAGENDA();
+    EXPECT_EQ(forms::findWindow(kWindow), w) << "one selection window at a time";
+    EXPECT_EQ(control<forms::DateBox>("txdatainicial")->text(), QStringLiteral("01/02/2024"));
+}
+
+TEST_F(ReportTest, EveryControlLiesInsideTheWindow) {
+    QWidget* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    QCoreApplication::processEvents();
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(w) || c->parentWidget() != w) {
+            continue;
+        }
+        EXPECT_TRUE(w->rect().contains(c->geometry())) << c->objectName().toStdString();
+    }
+}
+
+TEST_F(ReportTest, TheSituationChoiceNamesTheDateItCompares) {
+    openWindow();
+    choose(2);
+    EXPECT_EQ(control<QLabel>("lbtipodata")->text(), QStringLiteral("Data de Ligação"));
+    choose(3);
+    EXPECT_EQ(control<QLabel>("lbtipodata")->text(), QStringLiteral("Data de Agendamento"));
+    choose(1);
+    EXPECT_EQ(control<QLabel>("lbtipodata")->text(), QStringLiteral("Data de Agendamento"));
+}
+
+struct Refusal {
+    const char* from;
+    const char* to;
+    int situation;
+    bool cancelChoice;
+    bool refusePrinter;
+    const char* message;
+    const char* focus;
+};
+
+class ReportRefusals : public ReportTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(ReportRefusals, ShowTheirMessageAndPrintNothing) {
+    const Refusal& r = GetParam();
+    add({"20240310", "ANA", 1, "20240312"});
+    add({"20240320", "BRUNO", 2, "20240325"});
+    agendar().goTop();
+    const store::RecNo current = agendar().recNo();
+    if (r.cancelChoice) {
+        m_choice.answers.clear();
+    }
+    RecordedPrints prints;
+    prints.refuse = r.refusePrinter;
+    run(QString::fromLatin1(r.from), QString::fromLatin1(r.to), r.situation);
+
+    ASSERT_EQ(m_boxes.seen.size(), 1U);
+    EXPECT_EQ(m_boxes.seen[0].text, QString::fromUtf8(r.message));
+    EXPECT_EQ(m_boxes.seen[0].title, QStringLiteral("Agenda"));
+    EXPECT_TRUE(prints.jobs.empty());
+    EXPECT_EQ(QApplication::focusWidget(), forms::findControl(kWindow, QString::fromLatin1(r.focus)));
+    EXPECT_EQ(agendar().order(), 1);
+    EXPECT_EQ(agendar().recNo(), current);
+    EXPECT_TRUE(forms::windowExists(kWindow));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, ReportRefusals,
+    ::testing::Values(
+        Refusal{"", "31032024", 1, false, false,
+                "A Data Inicial é obrigatória. Por favor digite a Data Inicial.", "txdatainicial"},
+        Refusal{"01032024", "", 1, false, false, "A Data Final é obrigatória. Por favor digite a Data Final.",
+                "txdatafinal"},
+        Refusal{"310220", "31032024", 1, false, false,
+                "A Data Inicial é obrigatória. Por favor digite a Data Inicial.", "txdatainicial"},
+        Refusal{"11032024", "10032024", 1, false, false,
+                "A Data Final não pode ser menor que a Data Inicial.", "txdatafinal"},
+        Refusal{"01042024", "30042024", 3, false, false,
+                "Não há Agendamentos ou Ligações para o período informado.", "txdatafinal"},
+        Refusal{"11032024", "19032024", 1, false, false,
+                "Não há Agendamentos ou Ligações para o período informado.", "txdatafinal"},
+        Refusal{"26032024", "31032024", 2, false, false,
+                "Não há Agendamentos ou Ligações para o período informado.", "txdatafinal"},
+        Refusal{"01032024", "31032024", 1, true, false, "Não há impressora selecionada.", "txdatafinal"},
+        Refusal{"01032024", "31032024", 2, false, true, "Impressão cancelada pelo usuário.", "txdatafinal"}));
+
+TEST_F(ReportTest, OpenAppointmentsByAppointmentDateInThePeriod) {
+    add({"20240309", "ANTES", 1});
+    add({"20240310", "PRIMEIRO DIA", 1, "", "", 1, "14:00"});
+    add({"20240310", "MAIS CEDO", 1, "", "", 2, "08:15"});
+    add({"20240312", "CONCLUIDO", 2, "20240312"});
+    add({"20240314", "SEM SITUACAO", 0});
+    add({"20240315", "ULTIMO DIA", 1});
+    add({"20240316", "DEPOIS", 1});
+    RecordedPrints prints;
+    run(QStringLiteral("10032024"), QStringLiteral("15032024"), 1);
+
+    EXPECT_TRUE(m_boxes.seen.empty());
+    ASSERT_EQ(prints.jobs.size(), 1U);
+    const auto& job = prints.jobs[0];
+    EXPECT_EQ(job.jobName, QStringLiteral("AGENDAMENTO"));
+    EXPECT_FALSE(job.preview) << "straight to the printer unless the preview is ticked";
+    EXPECT_EQ(job.setup.orientation, 2);
+    EXPECT_EQ(job.setup.paper, 9);
+    EXPECT_EQ(job.setup.quality, -1);
+    ASSERT_EQ(job.pages.size(), 1U);
+    EXPECT_EQ(clients(job.pages[0]), QStringList({QStringLiteral("MAIS CEDO"), QStringLiteral("PRIMEIRO DIA"),
+                                                  QStringLiteral("ULTIMO DIA")}));
+    EXPECT_EQ(total(job.pages[0]), QStringLiteral("3"));
+    EXPECT_EQ(control<QLabel>("lbimprimir")->text(), QStringLiteral("Imprimir"));
+}
+
+TEST_F(ReportTest, ConcludedAppointmentsByCallDateWhateverTheirAppointmentDate) {
+    add({"20240201", "MARCADO ANTES", 2, "20240311"});
+    add({"20240310", "SEM LIGACAO", 2, ""});
+    add({"20240310", "ABERTO LIGADO", 1, "20240311"});
+    add({"20240312", "LIGADO DEPOIS", 2, "20240320"});
+    add({"20240312", "NO DIA", 2, "20240312"});
+    agendar().goTop();
+    agendar().skip(2);
+    const store::RecNo current = agendar().recNo();
+    RecordedPrints prints;
+    run(QStringLiteral("11032024"), QStringLiteral("12032024"), 2);
+
+    ASSERT_EQ(prints.jobs.size(), 1U);
+    const auto& page = prints.jobs[0].pages.at(0);
+    EXPECT_EQ(clients(page), QStringList({QStringLiteral("MARCADO ANTES"), QStringLiteral("NO DIA")}));
+    EXPECT_EQ(textsAtRow(page, 20), QStringList{QStringLiteral("Período: 11/03/2024 a 12/03/2024")});
+    EXPECT_EQ(agendar().order(), 1) << "the list keeps its appointment-date order";
+    EXPECT_EQ(agendar().recNo(), current);
+}
+
+TEST_F(ReportTest, APeriodWithNoneOfTheSituationPrintsAPageWithTotalZero) {
+    add({"20240311", "ABERTO LIGADO", 1, "20240311"});
+    RecordedPrints prints;
+    run(QStringLiteral("11032024"), QStringLiteral("11032024"), 2);
+    EXPECT_TRUE(m_boxes.seen.empty());
+    ASSERT_EQ(prints.jobs.size(), 1U);
+    ASSERT_EQ(prints.jobs[0].pages.size(), 1U);
+    EXPECT_TRUE(clients(prints.jobs[0].pages[0]).isEmpty());
+    EXPECT_EQ(total(prints.jobs[0].pages[0]), QStringLiteral("0"));
+    EXPECT_EQ(find(prints.jobs[0].pages[0], QStringLiteral("TOTAL"))->row, 38);
+}
+
+TEST_F(ReportTest, AllSituationsTakeOpenAndConcludedOnes) {
+    add({"20240310", "ABERTO", 1});
+    add({"20240310", "CONCLUIDO", 2, "20240310", "", 1, "10:00"});
+    add({"20240310", "OUTRA", 3, "", "", 1, "11:00"});
+    RecordedPrints prints;
+    run(QStringLiteral("10032024"), QStringLiteral("10032024"), 3);
+    ASSERT_EQ(prints.jobs.size(), 1U);
+    EXPECT_EQ(clients(prints.jobs[0].pages.at(0)),
+              QStringList({QStringLiteral("ABERTO"), QStringLiteral("CONCLUIDO")}));
+}
+
+TEST_F(ReportTest, TheHeaderAndADetailLineInTheirPlaces) {
+    add({"20240310", "CLIENTE COM UM NOME BEM MAIS LONGO QUE VINTE", 2, "20240311", "TRAZER OS DOCUMENTOS", 2,
+         "08:30", "FUNCIONARIA COM NOME DE MAIS DE TRINTA LETRAS", "16:45"});
+    RecordedPrints prints;
+    run(QStringLiteral("10032024"), QStringLiteral("10032024"), 3);
+    ASSERT_EQ(prints.jobs.size(), 1U);
+    const auto& page = prints.jobs[0].pages.at(0);
+
+    EXPECT_EQ(textsAtRow(page, 12),
+              QStringList({QStringLiteral("Data: 15/03/2024"), QStringLiteral("Página: 1")}));
+    EXPECT_EQ(find(page, QStringLiteral("Página: 1"))->col, 160);
+    EXPECT_EQ(textsAtRow(page, 16), QStringList{QStringLiteral("RELATÓRIO DE AGENDAMENTOS E LIGAÇÕES")});
+    EXPECT_EQ(textsAtRow(page, 24),
+              QStringList({QStringLiteral("Data"), QStringLiteral("Horário"), QStringLiteral("Cliente"),
+                           QStringLiteral("Ligação"), QStringLiteral("Tipo"), QStringLiteral("Atendente"),
+                           QStringLiteral("Situação")}));
+    const forms::PrintedText* subjectTitle = find(page, QStringLiteral("Assunto"));
+    ASSERT_NE(subjectTitle, nullptr);
+    EXPECT_EQ(subjectTitle->row, 28);
+    EXPECT_TRUE(subjectTitle->font.italic);
+    EXPECT_EQ(subjectTitle->font.size, 9);
+    ASSERT_EQ(page.lines.size(), 2U);
+    EXPECT_EQ(page.lines[0].row, 10);
+    EXPECT_EQ(page.lines[1].row, 32);
+    EXPECT_EQ(page.lines[1].toCol, 280);
+    EXPECT_NEAR(page.lines[1].pen, 0.2, 1e-6);
+
+    EXPECT_EQ(textsAtRow(page, 34),
+              QStringList({QStringLiteral("10/03/2024"), QStringLiteral("08:30"),
+                           QStringLiteral("CLIENTE COM UM NOME"), QStringLiteral("11/03/2024 16:45"),
+                           QStringLiteral("Ligação"), QStringLiteral("FUNCIONARIA COM NOME DE MAIS D"),
+                           QStringLiteral("Concluído")}));
+    const forms::PrintedText* subject = find(page, QStringLiteral("TRAZER OS DOCUMENTOS"));
+    ASSERT_NE(subject, nullptr);
+    EXPECT_EQ(subject->row, 38);
+    EXPECT_EQ(subject->col, 15);
+    EXPECT_TRUE(subject->font.italic);
+    const forms::PrintedText* totalLabel = find(page, QStringLiteral("TOTAL"));
+    ASSERT_NE(totalLabel, nullptr);
+    EXPECT_EQ(totalLabel->row, 46) << "one empty line after the last appointment";
+    EXPECT_EQ(totalLabel->col, 15);
+    EXPECT_EQ(totalLabel->font.size, 11);
+}
+
+TEST_F(ReportTest, KindsAndSituationsOutsideTheListsLeaveTheirColumnsBlank) {
+    add({"20240310", "FORA DA LISTA", 1, "", "", 7});
+    RecordedPrints prints;
+    run(QStringLiteral("10032024"), QStringLiteral("10032024"), 1);
+    ASSERT_EQ(prints.jobs.size(), 1U);
+    EXPECT_EQ(
+        textsAtRow(prints.jobs[0].pages.at(0), 34),
+        QStringList({QStringLiteral("10/03/2024"), QStringLiteral("09:00"), QStringLiteral("FORA DA LISTA"),
+                     QStringLiteral("JOANA"), QStringLiteral("Aberto")}));
+}
+
+struct PageBreakCase {
+    int appointments;
+    bool subjects;
+    int firstPage;
+};
+
+class ReportPages : public ReportTest, public ::testing::WithParamInterface<PageBreakCase> {};
+
+TEST_P(ReportPages, FillAPageThenRepeatTheHeaderWithTheNextNumber) {
+    const PageBreakCase& c = GetParam();
+    addDay(c.appointments, c.subjects);
+    RecordedPrints prints;
+    run(QStringLiteral("10032024"), QStringLiteral("10032024"), 1);
+    ASSERT_EQ(prints.jobs.size(), 1U);
+    const auto& pages = prints.jobs[0].pages;
+    ASSERT_EQ(pages.size(), 2U);
+    EXPECT_EQ(clients(pages[0]).size(), c.firstPage);
+    EXPECT_EQ(clients(pages[1]).size(), c.appointments - c.firstPage);
+    EXPECT_EQ(clients(pages[1]).first(), QStringLiteral("CLIENTE %1").arg(1000 + c.firstPage));
+    for (std::size_t p = 0; p < 2; ++p) {
+        EXPECT_NE(find(pages[p], QStringLiteral("RELATÓRIO DE AGENDAMENTOS E LIGAÇÕES")), nullptr);
+        EXPECT_NE(find(pages[p], QStringLiteral("Página: %1").arg(static_cast<int>(p) + 1)), nullptr);
+    }
+    EXPECT_EQ(find(pages[0], QStringLiteral("TOTAL")), nullptr);
+    EXPECT_EQ(total(pages[1]), QString::number(c.appointments));
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, ReportPages,
+                         ::testing::Values(PageBreakCase{42, false, 41}, PageBreakCase{22, true, 21}),
+                         [](const auto& param) {
+                             return std::string(param.param.subjects ? "WithSubjects" : "WithoutSubjects");
+                         });
+
+TEST_F(ReportTest, ATotalOnAFullPageStaysOnItBelowTheBreakRow) {
+    addDay(41, false);
+    RecordedPrints prints;
+    run(QStringLiteral("10032024"), QStringLiteral("10032024"), 1);
+    ASSERT_EQ(prints.jobs.at(0).pages.size(), 1U);
+    EXPECT_EQ(find(prints.jobs[0].pages[0], QStringLiteral("TOTAL"))->row, 202);
+}
+
+TEST_F(ReportTest, TheTotalGroupsItsDigitsByThreesInTenPlaces) {
+    EXPECT_EQ(appointments::totalText(12300), QStringLiteral("    12.300"));
+    EXPECT_EQ(appointments::totalText(0), QStringLiteral("         0"));
+    EXPECT_EQ(appointments::totalText(999), QStringLiteral("       999"));
+    EXPECT_EQ(appointments::totalText(1234567), QStringLiteral(" 1.234.567"));
+}
+
+TEST_F(ReportTest, ThePreviewShowsThePagesWhileImprimeAndRetornaDoNothing) {
+    add({"20240310", "ANA", 1});
+    add({"20240311", "BIA", 1});
+    RecordedPrints prints;
+    QString progress;
+    bool previewed = false;
+    prints.onPreview = [&](const forms::PrintDocument& document) {
+        previewed = true;
+        EXPECT_EQ(document.pageCount(), 1);
+        progress = control<QLabel>("lbimprimir")->text();
+        press("botaoimprime");
+        press("botaosaida");
+        appointments::WN_IMPAGENDA();
+        appointments::WN_FECHAIMPAGENDAMENTO();
+    };
+    run(QStringLiteral("10032024"), QStringLiteral("11032024"), 1, true);
+    EXPECT_TRUE(previewed);
+    ASSERT_EQ(prints.jobs.size(), 1U) << "no second run while one is under way";
+    EXPECT_TRUE(prints.jobs[0].preview);
+    EXPECT_EQ(progress, QStringLiteral("Imprimindo: 11/03/2024 000000-BIA"));
+    EXPECT_TRUE(forms::windowExists(kWindow)) << "Retorna does nothing while the report runs";
+    EXPECT_EQ(control<QLabel>("lbimprimir")->text(), QStringLiteral("Imprimir"));
+
+    m_choice.answers.push_back(forms::ChosenPrinter{QStringLiteral("Laser"), {}});
+    prints.onPreview = nullptr;
+    press("botaoimprime");
+    EXPECT_EQ(prints.jobs.size(), 2U) << "the window stays for further runs";
+}
+
+TEST_F(ReportTest, RetornaPutsTheListBackOnTheRecordOfTheOpeningAndEnablesIt) {
+    const store::RecNo first = add({"20240310", "ANA", 1});
+    add({"20240311", "BIA", 1});
+    agendar().goTo(first);
+    showList();
+    openWindow();
+    agendar().skip();  // the list moved meanwhile
+    press("botaosaida");
+    EXPECT_FALSE(forms::windowExists(kWindow));
+    EXPECT_EQ(agendar().recNo(), first);
+    EXPECT_TRUE(m_browse->isEnabled());
+    EXPECT_TRUE(m_list->findChild<QToolButton*>(QStringLiteral("botaoexclui"))->isEnabled());
+    EXPECT_EQ(m_browse->value(), first);
+}
+
+TEST_F(ReportTest, RetornaLeavesTheListAndRecordAloneWhileAnEditorIsOpen) {
+    const store::RecNo first = add({"20240310", "ANA", 1});
+    const store::RecNo second = add({"20240311", "BIA", 1});
+    agendar().goTo(first);
+    showList();
+    openWindow();
+    m_editor = new QWidget;
+    m_editor->setObjectName(QStringLiteral("janelaedagendamento"));
+    m_editor->show();
+    agendar().goTo(second);  // the editor's record
+    press("botaosaida");
+    EXPECT_FALSE(forms::windowExists(kWindow));
+    EXPECT_EQ(agendar().recNo(), second);
+    EXPECT_FALSE(m_browse->isEnabled());
+    EXPECT_FALSE(m_list->findChild<QToolButton*>(QStringLiteral("botaonovo"))->isEnabled());
+}
+
+TEST_F(ReportTest, RetornaWithoutTheListJustCloses) {
+    add({"20240310", "ANA", 1});
+    openWindow();
+    QTest::keyClick(forms::findWindow(kWindow), Qt::Key_R, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    if (forms::windowExists(kWindow)) {
+        press("botaosaida");
+    }
+    EXPECT_FALSE(forms::windowExists(kWindow));
+}
+
+}  // namespace
