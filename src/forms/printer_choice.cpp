@@ -79,6 +79,7 @@ class ChoiceBox : public QDialog {
         connect(m_list, &QListWidget::itemDoubleClicked, this, &ChoiceBox::choose);
         connect(m_list, &QListWidget::currentRowChanged, this, &ChoiceBox::followRow);
         connect(m_browse, &QPushButton::clicked, this, &ChoiceBox::browseFile);
+        m_file->setEnterAction([this] { choose(); });
         followRow();
         m_list->setFocus();
     }
