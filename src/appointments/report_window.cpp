@@ -1,6 +1,7 @@
 #include "appointments/report_window.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
@@ -37,6 +38,16 @@ constexpr int kButtonHeight = 45;
 // The list window's controls that its enabling switches, in that order.
 constexpr const char* kListControls[] = {"botaonovo",   "botaoedita", "botaoimprime",
                                          "botaoexclui", "botaosaida", "browseagendamento"};
+
+// The selection window has no close box: a close request from the window manager is refused, so
+// the window closes only through "&Retorna".
+class SelectionWindow : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
 
 void yellowPanel(QLabel* label) {
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -160,7 +171,8 @@ void WN_IMPRIMEAGENDA() {
                    QStringLiteral("Data de Agendamento")};
 
     // A child window of the main window, without a system menu: it closes only through "&Retorna".
-    auto* w = new QWidget(forms::mainWindow(), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* w =
+        new SelectionWindow(forms::mainWindow(), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     w->setObjectName(kWindow);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->setWindowTitle(QStringLiteral("Relatório de Agendamentos e Ligações"));

@@ -255,6 +255,8 @@ TEST_F(ReportTest, TheSelectionWindowOpensOnTodayAndOpenAppointmentsAndComesToTh
     EXPECT_EQ(control<QToolButton>("botaoimprime")->toolTip(),
               QStringLiteral("Imprime o Relatório de Agendamentos e Ligações"));
 
+    w->close();
+    EXPECT_TRUE(w->isVisible()) << "it closes only through Retorna";
     typeDate("txdatainicial", QStringLiteral("01022024"));
     appointments::WN_IMPRIMEAGENDA();
     EXPECT_EQ(forms::findWindow(kWindow), w) << "one selection window at a time";
