@@ -286,6 +286,7 @@ TEST_F(ReportTest, TheSituationChoiceNamesTheDateItCompares) {
 }
 
 struct Refusal {
+    const char* name;
     const char* from;
     const char* to;
     int situation;
@@ -322,23 +323,27 @@ TEST_P(ReportRefusals, ShowTheirMessageAndPrintNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Report, ReportRefusals,
-    ::testing::Values(
-        Refusal{"", "31032024", 1, false, false,
-                "A Data Inicial é obrigatória. Por favor digite a Data Inicial.", "txdatainicial"},
-        Refusal{"01032024", "", 1, false, false, "A Data Final é obrigatória. Por favor digite a Data Final.",
-                "txdatafinal"},
-        Refusal{"310220", "31032024", 1, false, false,
-                "A Data Inicial é obrigatória. Por favor digite a Data Inicial.", "txdatainicial"},
-        Refusal{"11032024", "10032024", 1, false, false,
-                "A Data Final não pode ser menor que a Data Inicial.", "txdatafinal"},
-        Refusal{"01042024", "30042024", 3, false, false,
-                "Não há Agendamentos ou Ligações para o período informado.", "txdatafinal"},
-        Refusal{"11032024", "19032024", 1, false, false,
-                "Não há Agendamentos ou Ligações para o período informado.", "txdatafinal"},
-        Refusal{"26032024", "31032024", 2, false, false,
-                "Não há Agendamentos ou Ligações para o período informado.", "txdatafinal"},
-        Refusal{"01032024", "31032024", 1, true, false, "Não há impressora selecionada.", "txdatafinal"},
-        Refusal{"01032024", "31032024", 2, false, true, "Impressão cancelada pelo usuário.", "txdatafinal"}));
+    ::testing::Values(Refusal{"EmptyStartDate", "", "31032024", 1, false, false,
+                              "A Data Inicial é obrigatória. Por favor digite a Data Inicial.",
+                              "txdatainicial"},
+                      Refusal{"EmptyEndDate", "01032024", "", 1, false, false,
+                              "A Data Final é obrigatória. Por favor digite a Data Final.", "txdatafinal"},
+                      Refusal{"UnfinishedStartDate", "310220", "31032024", 1, false, false,
+                              "A Data Inicial é obrigatória. Por favor digite a Data Inicial.",
+                              "txdatainicial"},
+                      Refusal{"EndBeforeStart", "11032024", "10032024", 1, false, false,
+                              "A Data Final não pode ser menor que a Data Inicial.", "txdatafinal"},
+                      Refusal{"NothingInThePeriod", "01042024", "30042024", 3, false, false,
+                              "Não há Agendamentos ou Ligações para o período informado.", "txdatafinal"},
+                      Refusal{"FirstRecordAfterThePeriod", "11032024", "19032024", 1, false, false,
+                              "Não há Agendamentos ou Ligações para o período informado.", "txdatafinal"},
+                      Refusal{"NoCallDateInThePeriod", "26032024", "31032024", 2, false, false,
+                              "Não há Agendamentos ou Ligações para o período informado.", "txdatafinal"},
+                      Refusal{"PrinterChoiceCancelled", "01032024", "31032024", 1, true, false,
+                              "Não há impressora selecionada.", "txdatafinal"},
+                      Refusal{"PrinterNotPrepared", "01032024", "31032024", 2, false, true,
+                              "Impressão cancelada pelo usuário.", "txdatafinal"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ReportTest, OpenAppointmentsByAppointmentDateInThePeriod) {
     add({"20240309", "ANTES", 1});
