@@ -72,8 +72,7 @@ enum class Then { Nothing, PreviewDrawing, PdfFile };
 // the preview does or prints them into a PDF file as its print button does.
 class Output : public forms::PrintOutput {
   public:
-    explicit Output(Then then) : m_then(then) { forms::setPrintOutput(this); }
-    ~Output() override { forms::setPrintOutput(nullptr); }
+    explicit Output(Then then) : m_then(then) {}
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
@@ -118,6 +117,7 @@ void phoneList(benchmark::State& state, Then then) {
     openContacts();
     forms::ScriptedPrinterChoice choice;
     Output output(then);
+    const forms::ScopedPrintOutput scoped(output);
     for (auto _ : state) {
         choice.answers.push_back(forms::ChosenPrinter{QStringLiteral("Laser"), {}});
         contacts::WN_IMPAGENDA();

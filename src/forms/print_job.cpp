@@ -253,8 +253,12 @@ bool PrintJob::endDocument() {
     return !out.failed;
 }
 
-void setPrintOutput(PrintOutput* output) {
-    g_output = output;
+ScopedPrintOutput::ScopedPrintOutput(PrintOutput& output) : m_previous(g_output) {
+    g_output = &output;
+}
+
+ScopedPrintOutput::~ScopedPrintOutput() {
+    g_output = m_previous;
 }
 
 RecordedPrints::RecordedPrints() : m_previous(g_output) {

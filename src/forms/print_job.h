@@ -60,7 +60,18 @@ class PrintOutput {
     virtual void pageEnded(const PrintDocument& document, int page) = 0;
     virtual void documentEnded(const PrintDocument& document, bool preview) = 0;
 };
-void setPrintOutput(PrintOutput* output);  // nullptr: real output again
+
+// Installs output for its lifetime; the previous one comes back when it goes.
+class ScopedPrintOutput {
+  public:
+    explicit ScopedPrintOutput(PrintOutput& output);
+    ~ScopedPrintOutput();
+    ScopedPrintOutput(const ScopedPrintOutput&) = delete;
+    ScopedPrintOutput& operator=(const ScopedPrintOutput&) = delete;
+
+  private:
+    PrintOutput* m_previous;
+};
 
 // Records every job's pages with each text and line in its place. Installs itself for its lifetime.
 class RecordedPrints : public PrintOutput {

@@ -146,8 +146,13 @@ ChosenPrinter choosePrinter(const QString& pdfName) {
     return box.chosen();
 }
 
-void setPrinterChoiceHandler(PrinterChoiceHandler* handler) {
-    g_handler = handler;
+ScopedPrinterChoiceHandler::ScopedPrinterChoiceHandler(PrinterChoiceHandler& handler)
+    : m_previous(g_handler) {
+    g_handler = &handler;
+}
+
+ScopedPrinterChoiceHandler::~ScopedPrinterChoiceHandler() {
+    g_handler = m_previous;
 }
 
 ScriptedPrinterChoice::ScriptedPrinterChoice() : m_previous(g_handler) {

@@ -30,7 +30,18 @@ class PrinterChoiceHandler {
     virtual ChosenPrinter choose(const QStringList& installed, const QString& defaultPrinter,
                                  const QString& pdfName) = 0;
 };
-void setPrinterChoiceHandler(PrinterChoiceHandler* handler);  // nullptr: the real box again
+
+// Installs handler for its lifetime; the previous one comes back when it goes.
+class ScopedPrinterChoiceHandler {
+  public:
+    explicit ScopedPrinterChoiceHandler(PrinterChoiceHandler& handler);
+    ~ScopedPrinterChoiceHandler();
+    ScopedPrinterChoiceHandler(const ScopedPrinterChoiceHandler&) = delete;
+    ScopedPrinterChoiceHandler& operator=(const ScopedPrinterChoiceHandler&) = delete;
+
+  private:
+    PrinterChoiceHandler* m_previous;
+};
 
 // Answers from a script (nothing chosen when it is empty) and counts the boxes asked for.
 // Installs itself for its lifetime.

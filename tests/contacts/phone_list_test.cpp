@@ -6,10 +6,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "../support/pdf_support.h"
 #include "contacts_support.h"
 #include "forms/print_job.h"
 #include "forms/printer_choice.h"
+#include "support/pdf_support.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ class PhoneListTest : public ContactsTest {
     void SetUp() override {
         ContactsTest::SetUp();
         environment::C_EMPRESA = QStringLiteral("  ACME LTDA  ");
-        m_choice.answers.push_back(forms::ChosenPrinter{QStringLiteral("Laser"), {}});
+        m_choice = std::make_unique<forms::ScriptedPrinterChoice>();
+        m_choice->answers.push_back(forms::ChosenPrinter{QStringLiteral("Laser"), {}});
     }
 
     // n contacts named CONTATO 001 ... with telephones and an e-mail.
@@ -70,7 +71,7 @@ class PhoneListTest : public ContactsTest {
         return rows;
     }
 
-    forms::ScriptedPrinterChoice m_choice;
+    std::unique_ptr<forms::ScriptedPrinterChoice> m_choice;
     forms::ScriptedMessageBoxes m_boxes;
 };
 
@@ -104,7 +105,7 @@ TEST_F(PhoneListTest, AnEmptyTableSaysSoAndAsksForNoPrinter) {
     ASSERT_EQ(m_boxes.seen.size(), 1U);
     EXPECT_EQ(m_boxes.seen[0].text, QStringLiteral("Não há dados para imprimir."));
     EXPECT_EQ(m_boxes.seen[0].title, QStringLiteral("Agenda"));
-    EXPECT_EQ(m_choice.asked, 0);
+    EXPECT_EQ(m_choice->asked, 0);
     EXPECT_TRUE(prints.jobs.empty());
 }
 
@@ -220,7 +221,7 @@ TEST_F(PhoneListTest, GoesBackToTheCurrentContactAfterTheListAndAfterACancelledC
 
     RecordedPrints prints;
     contacts::WN_IMPAGENDA();  // the script has no answer left: the choice is cancelled
-    EXPECT_EQ(m_choice.asked, 2);
+    EXPECT_EQ(m_choice->asked, 2);
     EXPECT_TRUE(prints.jobs.empty());
     EXPECT_TRUE(m_boxes.seen.empty()) << "a cancelled choice shows no message";
     EXPECT_EQ(agenda().recNo(), current);
@@ -239,8 +240,7 @@ TEST_F(PhoneListTest, APrinterThatCannotBePreparedPrintsNothingAndSaysNothing) {
 // the file read back.
 TEST_F(PhoneListTest, PrintsThroughTheChoiceBoxAndThePreviewIntoAPdfFile) {
     addContacts(46);
-    m_choice.answers.clear();
-    forms::setPrinterChoiceHandler(nullptr);
+    m_choice.reset();  // the real box
     const QString path = m_dir.filePath(QStringLiteral("telefones.pdf"));
     bool previewed = false;
     whenWindow(QStringLiteral("janelaimpressora"), [path](QWidget* w) {
@@ -254,7 +254,6 @@ TEST_F(PhoneListTest, PrintsThroughTheChoiceBoxAndThePreviewIntoAPdfFile) {
         w->findChild<QAction*>(QStringLiteral("acaoimprime"))->trigger();
     });
     contacts::WN_IMPAGENDA();
-    forms::setPrinterChoiceHandler(&m_choice);
 
     EXPECT_TRUE(previewed);
     ASSERT_TRUE(QFile::exists(path));

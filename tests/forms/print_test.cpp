@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "../support/pdf_support.h"
 #include "forms/print_job.h"
 #include "forms/printer_choice.h"
+#include "support/pdf_support.h"
 
 namespace {
 
