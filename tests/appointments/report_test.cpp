@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include "appointments/report_print.h"
 #include "appointments/report_window.h"
 #include "environment/table_layouts.h"
+#include "forms/combo_box.h"
 #include "forms/data_browse.h"
 #include "forms/date_box.h"
 #include "forms/form_registry.h"
@@ -24,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "store/workspace.h"
+#include "support/pdf_support.h"
 
 namespace {
 
@@ -587,6 +590,69 @@ TEST_F(ReportTest, RetornaWithoutTheListJustCloses) {
         press("botaosaida");
     }
     EXPECT_FALSE(forms::windowExists(kWindow));
+}
+
+// The appointments another program wrote (odd codes, kinds and situations, empty dates), printed
+// straight into a PDF file and read back.
+TEST(ReportOfTheFixture, PrintsEveryOpenOrConcludedAppointmentOfThePeriodIntoAPdfFile) {
+    QTemporaryDir dir;
+    for (const char* file : {"agencli.DBF", "agencli1.NTX", "agencli2.NTX"}) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KORVINE_FIXTURES "/xbase/") + QString::fromLatin1(file),
+                                dir.filePath(QString::fromLatin1(file))));
+        QFile(dir.filePath(QString::fromLatin1(file))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    environment::C_ABREVPROG = QStringLiteral("Agenda");
+    environment::VETAGENDA = {QStringLiteral("Agendamento"), QStringLiteral("Ligação")};
+    environment::VETSITUACAO = {QStringLiteral("Aberto"), QStringLiteral("Concluído")};
+    store::setDeletedHidden(true);
+    const std::string table = dir.filePath(QStringLiteral("agencli.DBF")).toStdString();
+    std::vector<std::string> indexes{dir.filePath(QStringLiteral("agencli1.NTX")).toStdString(),
+                                     dir.filePath(QStringLiteral("agencli2.NTX")).toStdString()};
+    store::WorkArea* agendar = store::workspace().use("agendar", table, store::OpenMode::Shared);
+    ASSERT_NE(agendar, nullptr);
+    agendar->setIndex(indexes);
+    agendar->setOrder(1);
+
+    // What the report must hold, counted by a plain scan in record order.
+    int expected = 0;
+    store::WorkArea scan;
+    ASSERT_TRUE(scan.open(table, store::OpenMode::Shared));
+    for (scan.goTop(); !scan.eof(); scan.skip()) {
+        const std::string data = scan.getD("data");
+        const long long situacao = scan.getN("situacao");
+        if (!data.empty() && data >= "20000101" && (situacao == 1 || situacao == 2)) {
+            ++expected;
+        }
+    }
+    ASSERT_GT(expected, 0);
+
+    const platform::ManualClock clock(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
+    forms::ScriptedMessageBoxes boxes;
+    forms::ScriptedPrinterChoice choice;
+    const QString pdf = dir.filePath(QStringLiteral("agendamentos.pdf"));
+    choice.answers.push_back(forms::ChosenPrinter{forms::pdfPrinterName(), pdf});
+    appointments::WN_IMPRIMEAGENDA();
+    auto* from = forms::control<forms::DateBox>(kWindow, QStringLiteral("txdatainicial"));
+    auto* to = forms::control<forms::DateBox>(kWindow, QStringLiteral("txdatafinal"));
+    ASSERT_NE(from, nullptr);
+    from->setDate(QDate(2000, 1, 1));
+    to->setDate(QDate(2099, 12, 31));
+    forms::control<forms::ComboBox>(kWindow, QStringLiteral("txsituacao"))->setValue(3);
+    QTest::mouseClick(forms::control<QToolButton>(kWindow, QStringLiteral("botaoimprime")), Qt::LeftButton);
+
+    EXPECT_TRUE(boxes.seen.empty()) << (boxes.seen.empty() ? "" : boxes.seen[0].text.toStdString());
+    const QString text = pdf_support::text(pdf);
+    const int pages = pdf_support::pages(pdf);
+    ASSERT_GE(pages, 1);
+    EXPECT_TRUE(pdf_support::pageText(pdf, pages).contains(QStringLiteral("Página: %1").arg(pages)));
+    EXPECT_TRUE(text.contains(QStringLiteral("RELATÓRIO DE AGENDAMENTOS E LIGAÇÕES")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Período: 01/01/2000 a 31/12/2099")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("TOTAL\\s+%1\\b").arg(expected))))
+        << text.toStdString();
+
+    forms::releaseWindow(forms::findWindow(kWindow));
+    store::workspace().closeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -206,9 +206,15 @@ TEST(PrintJob, ClosingThePreviewPrintsNothing) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST(PrinterChoice, ListsThePdfEntryAndCancelChoosesNothing) {
+TEST(PrinterChoice, ListsThePdfEntryWithinTheBoxAndCancelChoosesNothing) {
     QStringList items;
-    whenWindow(QStringLiteral("janelaimpressora"), [&items](QWidget* w) {
+    QStringList outside;
+    whenWindow(QStringLiteral("janelaimpressora"), [&items, &outside](QWidget* w) {
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            if (c->parentWidget() == w && c->isVisibleTo(w) && !w->rect().contains(c->geometry())) {
+                outside << c->objectName();
+            }
+        }
         auto* list = w->findChild<QListWidget*>(QStringLiteral("lstimpressoras"));
         ASSERT_NE(list, nullptr);
         for (int i = 0; i < list->count(); ++i) {
@@ -218,6 +224,7 @@ TEST(PrinterChoice, ListsThePdfEntryAndCancelChoosesNothing) {
     });
     const ChosenPrinter chosen = forms::choosePrinter();
     EXPECT_FALSE(chosen.chosen());
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(QLatin1Char(' ')).toStdString();
     ASSERT_FALSE(items.isEmpty());
     EXPECT_EQ(items.last(), forms::pdfPrinterName());
 }
