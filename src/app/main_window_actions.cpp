@@ -1,6 +1,7 @@
 #include "app/main_window_actions.h"
 
 #include "appointments/list_window.h"
+#include "appointments/report_window.h"
 #include "contacts/contact_delete.h"
 #include "contacts/contact_editor.h"
 #include "contacts/contact_view.h"
@@ -30,6 +31,7 @@ void plugMainWindowActions() {
     actions.configuracao = [] { environment::WN_CONFIGAGENDA(); };
     actions.reorganizacao = [] { environment::WN_REORGANIZA(); };
     actions.sobre = [] { funcoes::WN_SOBRE(shell::PRODUCT_TITLE); };
+    appointments::setPrintAction([] { appointments::WN_IMPRIMEAGENDA(); });
 }
 
 }  // namespace app

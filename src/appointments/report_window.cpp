@@ -9,9 +9,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "appointments/editor.h"
+#include "appointments/list_window.h"
 #include "appointments/report_print.h"
 #include "forms/combo_box.h"
-#include "forms/data_browse.h"
 #include "forms/date_box.h"
 #include "forms/form_registry.h"
 #include "forms/guarded.h"
@@ -29,15 +30,9 @@ QStringList VETTIPODATA;
 namespace {
 
 const QString kWindow = QStringLiteral("janelaimprimeagendamento");
-const QString kListWindow = QStringLiteral("janelaagendamento");
-const QString kEditorWindow = QStringLiteral("janelaedagendamento");
 constexpr int kWidth = 600;
 constexpr int kHeight = 350;
 constexpr int kButtonHeight = 45;
-
-// The list window's controls that its enabling switches, in that order.
-constexpr const char* kListControls[] = {"botaonovo",   "botaoedita", "botaoimprime",
-                                         "botaoexclui", "botaosaida", "browseagendamento"};
 
 // The selection window has no close box: a close request from the window manager is refused, so
 // the window closes only through "&Retorna".
@@ -141,20 +136,6 @@ void centre(QWidget* w) {
     }
 }
 
-// Enables the list window's buttons and browse and puts the browse on a record.
-void enableList(store::RecNo recno) {
-    for (const char* name : kListControls) {
-        if (QWidget* c = forms::findControl(kListWindow, QString::fromLatin1(name))) {
-            c->setEnabled(true);
-        }
-    }
-    if (auto* browse = forms::control<forms::DataBrowse>(kListWindow, QStringLiteral("browseagendamento"))) {
-        browse->setValue(recno);
-        browse->setFocus();
-        browse->refresh();
-    }
-}
-
 }  // namespace
 
 void WN_IMPRIMEAGENDA() {
@@ -200,11 +181,12 @@ void WN_FECHAIMPAGENDAMENTO() {
         return;
     }
     // An open editor holds its own record and keeps the list disabled: neither is touched then.
-    if (!forms::windowExists(kEditorWindow)) {
+    if (!editorExists()) {
         store::WorkArea& agendar = store::workspace().get("agendar");
         agendar.goTo(RECNOAGENDAR);
-        if (forms::windowExists(kListWindow)) {
-            enableList(agendar.recNo());
+        if (listWindowExists()) {
+            BOTAOPRINC(1);
+            syncList(agendar.recNo());
         }
     }
     forms::releaseWindow(w);

@@ -17,7 +17,7 @@
 
 namespace {
 
-TEST(PrintActions, ImprimeOnTheMainWindowRunsThePhoneList) {
+TEST(PrintActions, ImprimeRunsThePhoneListAndTheListsImprimirOpensTheAppointmentsReport) {
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
@@ -37,7 +37,23 @@ TEST(PrintActions, ImprimeOnTheMainWindowRunsThePhoneList) {
         << "the new data folder has no contact";
     EXPECT_EQ(choice.asked, 0);
 
-    forms::releaseWindow(forms::findWindow(QStringLiteral("janelaagenda")));
+    // The appointments list's "&Imprimir" opens the report's selection window beside the list.
+    auto* agendamento =
+        forms::control<QToolButton>(QStringLiteral("janelaagenda"), QStringLiteral("botaoagendar"));
+    ASSERT_NE(agendamento, nullptr);
+    QTest::mouseClick(agendamento, Qt::LeftButton);
+    auto* imprimir =
+        forms::control<QToolButton>(QStringLiteral("janelaagendamento"), QStringLiteral("botaoimprime"));
+    ASSERT_NE(imprimir, nullptr);
+    QTest::mouseClick(imprimir, Qt::LeftButton);
+    EXPECT_TRUE(forms::windowExists(QStringLiteral("janelaimprimeagendamento")));
+    EXPECT_TRUE(imprimir->isEnabled()) << "the list stays usable";
+
+    for (const char* name : {"janelaimprimeagendamento", "janelaagendamento", "janelaagenda"}) {
+        if (QWidget* w = forms::findWindow(QString::fromLatin1(name))) {
+            forms::releaseWindow(w);
+        }
+    }
     store::workspace().closeAll();
     QDir::setCurrent(previous);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

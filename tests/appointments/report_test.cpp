@@ -5,12 +5,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
 
+#include "appointments/editor.h"
+#include "appointments/list_window.h"
 #include "appointments/report_print.h"
 #include "appointments/report_window.h"
 #include "environment/table_layouts.h"
@@ -51,6 +52,8 @@ class ReportTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         environment::C_ABREVPROG = QStringLiteral("Agenda");
+        environment::LJANELA = 1024;
+        environment::AJANELA = 748;
         environment::VETAGENDA = {QStringLiteral("Agendamento"), QStringLiteral("Ligação")};
         environment::VETSITUACAO = {QStringLiteral("Aberto"), QStringLiteral("Concluído")};
         store::setDeletedHidden(true);
@@ -70,11 +73,11 @@ class ReportTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        if (QWidget* w = forms::findWindow(kWindow)) {
-            forms::releaseWindow(w);
+        for (const char* name : {"janelaimprimeagendamento", "janelaedagendamento", "janelaagendamento"}) {
+            if (QWidget* w = forms::findWindow(QString::fromLatin1(name))) {
+                forms::releaseWindow(w);
+            }
         }
-        delete m_list;
-        delete m_editor;
         store::workspace().closeAll();
         QCoreApplication::processEvents();
     }
@@ -165,28 +168,6 @@ class ReportTest : public ::testing::Test {
         press("botaoimprime");
     }
 
-    // A stand-in appointments list: its buttons and browse, disabled as an editor leaves them.
-    void showList() {
-        m_list = new QMainWindow;
-        m_list->setObjectName(QStringLiteral("janelaagendamento"));
-        auto* central = new QWidget(m_list);
-        for (const char* name : {"botaonovo", "botaoedita", "botaoimprime", "botaoexclui", "botaosaida"}) {
-            auto* b = new QToolButton(central);
-            b->setObjectName(QString::fromLatin1(name));
-            b->setEnabled(false);
-        }
-        m_browse = new forms::DataBrowse(central);
-        m_browse->setObjectName(QStringLiteral("browseagendamento"));
-        m_browse->setColumns(
-            {forms::BrowseColumn{QStringLiteral("Cliente"), 300, Qt::AlignLeft, "cliente", {}, {}}});
-        m_browse->setSource(std::make_unique<forms::WorkAreaSource>("agendar"));
-        m_browse->setGeometry(0, 50, 400, 300);
-        m_browse->setEnabled(false);
-        m_list->setCentralWidget(central);
-        m_list->show();
-        QCoreApplication::processEvents();
-    }
-
     static QStringList textsAtRow(const RecordedPrints::Page& page, double row) {
         QStringList out;
         for (const auto& t : page.texts) {
@@ -236,9 +217,6 @@ class ReportTest : public ::testing::Test {
     platform::ManualClock m_clock{QDateTime(QDate(2024, 3, 15), QTime(9, 30))};
     forms::ScriptedMessageBoxes m_boxes;
     forms::ScriptedPrinterChoice m_choice;
-    QMainWindow* m_list = nullptr;
-    QWidget* m_editor = nullptr;
-    forms::DataBrowse* m_browse = nullptr;
 };
 
 TEST_F(ReportTest, TheSelectionWindowOpensOnTodayAndOpenAppointmentsAndComesToTheFrontWhenOpen) {
@@ -551,34 +529,40 @@ TEST_F(ReportTest, ThePreviewShowsThePagesWhileImprimeAndRetornaDoNothing) {
 
 TEST_F(ReportTest, RetornaPutsTheListBackOnTheRecordOfTheOpeningAndEnablesIt) {
     const store::RecNo first = add({"20240310", "ANA", 1});
-    add({"20240311", "BIA", 1});
+    const store::RecNo second = add({"20240311", "BIA", 1});
     agendar().goTo(first);
-    showList();
+    appointments::WN_AGENDAMENTO();
+    ASSERT_TRUE(appointments::listWindowExists());
     openWindow();
-    agendar().skip();  // the list moved meanwhile
+    appointments::listBrowse()->setValue(second);  // the list moved meanwhile
+    appointments::BOTAOPRINC(2);
     press("botaosaida");
     EXPECT_FALSE(forms::windowExists(kWindow));
     EXPECT_EQ(agendar().recNo(), first);
-    EXPECT_TRUE(m_browse->isEnabled());
-    EXPECT_TRUE(m_list->findChild<QToolButton*>(QStringLiteral("botaoexclui"))->isEnabled());
-    EXPECT_EQ(m_browse->value(), first);
+    EXPECT_EQ(appointments::listValue(), first);
+    EXPECT_TRUE(appointments::listBrowse()->isEnabled());
+    EXPECT_TRUE(
+        forms::findControl(QStringLiteral("janelaagendamento"), QStringLiteral("botaoexclui"))->isEnabled());
 }
 
 TEST_F(ReportTest, RetornaLeavesTheListAndRecordAloneWhileAnEditorIsOpen) {
     const store::RecNo first = add({"20240310", "ANA", 1});
     const store::RecNo second = add({"20240311", "BIA", 1});
     agendar().goTo(first);
-    showList();
+    appointments::WN_AGENDAMENTO();
     openWindow();
-    m_editor = new QWidget;
-    m_editor->setObjectName(QStringLiteral("janelaedagendamento"));
-    m_editor->show();
-    agendar().goTo(second);  // the editor's record
+    appointments::listBrowse()->setValue(second);
+    appointments::WN_EDAGENDAMENTO(2);  // the editor on the highlighted appointment disables the list
+    ASSERT_TRUE(appointments::editorExists());
+    ASSERT_FALSE(appointments::listBrowse()->isEnabled());
     press("botaosaida");
     EXPECT_FALSE(forms::windowExists(kWindow));
-    EXPECT_EQ(agendar().recNo(), second);
-    EXPECT_FALSE(m_browse->isEnabled());
-    EXPECT_FALSE(m_list->findChild<QToolButton*>(QStringLiteral("botaonovo"))->isEnabled());
+    EXPECT_EQ(agendar().recNo(), second) << "the editor's record stays current";
+    EXPECT_FALSE(appointments::listBrowse()->isEnabled());
+    EXPECT_FALSE(
+        forms::findControl(QStringLiteral("janelaagendamento"), QStringLiteral("botaonovo"))->isEnabled());
+    appointments::WN_FECHAEDAGENDAMENTO();
+    EXPECT_TRUE(appointments::listBrowse()->isEnabled());
 }
 
 TEST_F(ReportTest, RetornaWithoutTheListJustCloses) {
