@@ -3,20 +3,20 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QScreen>
 #include <QWidget>
 
 #include "appointments/editor.h"
 #include "appointments/list_window.h"
 #include "appointments/report_print.h"
+#include "appointments/window_parts.h"
 #include "forms/combo_box.h"
 #include "forms/date_box.h"
 #include "forms/form_registry.h"
 #include "forms/guarded.h"
 #include "forms/tool_bar.h"
+#include "forms/window_setup.h"
 #include "platform/clock.h"
 #include "store/work_area.h"
 #include "store/workspace.h"
@@ -34,14 +34,15 @@ constexpr int kWidth = 600;
 constexpr int kHeight = 350;
 constexpr int kButtonHeight = 45;
 
-// The selection window has no close box: a close request from the window manager is refused, so
-// the window closes only through "&Retorna".
+// The selection window; a close request from the desktop leaves it as "&Retorna" does.
 class SelectionWindow : public QWidget {
   public:
-    using QWidget::QWidget;
+    explicit SelectionWindow(QWidget* parent) : QWidget(parent) {}
 
   protected:
-    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    void closeEvent(QCloseEvent* event) override {
+        forms::closeThroughRoutine(this, event, [] { WN_FECHAIMPAGENDAMENTO(); });
+    }
 };
 
 void yellowPanel(QLabel* label) {
@@ -129,21 +130,11 @@ void buildWindow(QWidget* w) {
     preview->setGeometry(5, top + 81, 250, 20);
 }
 
-void centre(QWidget* w) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        w->move(area.center() - QPoint(kWidth / 2, kHeight / 2));
-    }
-}
-
 }  // namespace
 
 void WN_IMPRIMEAGENDA() {
     if (QWidget* open = forms::findWindow(kWindow)) {
-        open->showMinimized();
-        open->showNormal();
-        open->raise();
-        open->activateWindow();
+        forms::bringToFront(open);
         return;
     }
     RECNOAGENDAR = store::workspace().get("agendar").recNo();
@@ -151,16 +142,11 @@ void WN_IMPRIMEAGENDA() {
     VETTIPODATA = {QStringLiteral("Data de Agendamento"), QStringLiteral("Data de Ligação"),
                    QStringLiteral("Data de Agendamento")};
 
-    // A child window of the main window, without a system menu: it closes only through "&Retorna".
-    auto* w =
-        new SelectionWindow(forms::mainWindow(), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    w->setObjectName(kWindow);
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->setWindowTitle(QStringLiteral("Relatório de Agendamentos e Ligações"));
-    w->setWindowIcon(QIcon(QStringLiteral(":/ICONEAB")));
-    w->setFixedSize(kWidth, kHeight);
+    // A child window of the main window, without a system menu: no close box.
+    auto* w = new SelectionWindow(forms::mainWindow());
+    prepareChildWindow(w, kWindow, QStringLiteral("Relatório de Agendamentos e Ligações"), kWidth, kHeight);
     buildWindow(w);
-    centre(w);
+    forms::centre(w);
     w->show();
     QCoreApplication::processEvents();
 }

@@ -225,7 +225,7 @@ TEST_F(ReportTest, TheSelectionWindowOpensOnTodayAndOpenAppointmentsAndComesToTh
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Relatório de Agendamentos e Ligações"));
     EXPECT_EQ(w->size(), QSize(600, 350));
     EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(w->windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(control<forms::DateBox>("txdatainicial")->text(), QStringLiteral("15/03/2024"));
     EXPECT_EQ(control<forms::DateBox>("txdatafinal")->text(), QStringLiteral("15/03/2024"));
     EXPECT_EQ(control<QComboBox>("txsituacao")->currentText(), QStringLiteral("Aberto"));
@@ -236,8 +236,6 @@ TEST_F(ReportTest, TheSelectionWindowOpensOnTodayAndOpenAppointmentsAndComesToTh
     EXPECT_EQ(control<QToolButton>("botaoimprime")->toolTip(),
               QStringLiteral("Imprime o Relatório de Agendamentos e Ligações"));
 
-    w->close();
-    EXPECT_TRUE(w->isVisible()) << "it closes only through Retorna";
     typeDate("txdatainicial", QStringLiteral("01022024"));
     appointments::WN_IMPRIMEAGENDA();
     EXPECT_EQ(forms::findWindow(kWindow), w) << "one selection window at a time";
@@ -563,6 +561,20 @@ TEST_F(ReportTest, RetornaLeavesTheListAndRecordAloneWhileAnEditorIsOpen) {
         forms::findControl(QStringLiteral("janelaagendamento"), QStringLiteral("botaonovo"))->isEnabled());
     appointments::WN_FECHAEDAGENDAMENTO();
     EXPECT_TRUE(appointments::listBrowse()->isEnabled());
+}
+
+TEST_F(ReportTest, ACloseRequestFromTheDesktopLeavesAsRetornaDoesButNotDuringARun) {
+    add({"20240310", "ANA", 1});
+    RecordedPrints prints;
+    bool stayed = false;
+    prints.onPreview = [&stayed](const forms::PrintDocument&) {
+        forms::findWindow(kWindow)->close();
+        stayed = forms::windowExists(kWindow);
+    };
+    run(QStringLiteral("10032024"), QStringLiteral("10032024"), 1, true);
+    EXPECT_TRUE(stayed);
+    forms::findWindow(kWindow)->close();
+    EXPECT_FALSE(forms::windowExists(kWindow));
 }
 
 TEST_F(ReportTest, RetornaWithoutTheListJustCloses) {
