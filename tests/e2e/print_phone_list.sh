@@ -17,10 +17,6 @@ printf '[Config]\nNomeempresa=ACME\nBancodedados=%s\n' "$work/dados" >"$work/sta
 pdf="$work/telefones.pdf"
 
 start_xvfb 1024x768x24
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-trap 'kill "$wm" 2>/dev/null || true; cleanup' EXIT
-sleep 1
 export TMPDIR="$work/tmp"
 
 # The names the list must show first and last: the fixture's name index, as the other program read it.
