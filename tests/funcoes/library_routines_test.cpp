@@ -1,3 +1,4 @@
+#include "forms/printer_choice.h"
 #include "funcoes/globais.h"
 #include "funcoes/impressora.h"
 #include "funcoes/ramdom.h"
@@ -191,26 +192,21 @@ TEST_F(Tocasom, PlaysTheNumberedWaveFileOfTheSoundsFolderWhenItExists) {
     }
 }
 
-TEST(WnEscolheimpressora, TheChosenPrinterIsKeptAndACancelGivesFalse) {
+TEST(WnEscolheimpressora, ThePrinterChosenInTheBoxIsKeptAndACancelGivesFalse) {
     const struct {
         QString chosen;
         bool result;
     } cases[] = {{QStringLiteral("HP LaserJet"), true}, {QString(), false}};
     for (const auto& c : cases) {
-        const funcoes::ScopedPrinterChoice choice([&] { return c.chosen; });
+        forms::ScriptedPrinterChoice box;
+        box.answers.push_back(forms::ChosenPrinter{c.chosen, {}});
         funcoes::V_PRINT = false;
         funcoes::NOMEPRINT = QStringLiteral("antiga");
         EXPECT_EQ(funcoes::WN_ESCOLHEIMPRESSORA(), c.result);
+        EXPECT_EQ(box.asked, 1);
         EXPECT_EQ(funcoes::NOMEPRINT, c.chosen);
         EXPECT_TRUE(funcoes::V_PRINT);
     }
-}
-
-TEST(WnEscolheimpressora, WithoutAPrinterChoiceConnectedNoPrinterIsChosen) {
-    const funcoes::ScopedPrinterChoice none({});
-    funcoes::NOMEPRINT = QStringLiteral("antiga");
-    EXPECT_FALSE(funcoes::WN_ESCOLHEIMPRESSORA());
-    EXPECT_TRUE(funcoes::NOMEPRINT.isEmpty());
 }
 
 class WnTestarede : public InTempFolder {};
