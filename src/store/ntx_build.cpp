@@ -13,31 +13,19 @@
 #include "store/dbf_table.h"
 #include "store/key_expression.h"
 #include "store/key_order.h"
+#include "store/ntx_page_format.h"
 #include "store/os_file.h"
 #include "store/parallel.h"
 #include "store/parallel_sort.h"
 
 namespace store {
 
+using namespace ntx;
+
 namespace {
 
-constexpr std::uint32_t kPageSize = 1024;
 constexpr std::uint64_t kLastPageOffset = 0xFFFFF000ULL;
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
-
-void put32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
-}
-void put16(unsigned char* p, std::uint32_t v) {
-    p[0] = static_cast<unsigned char>(v & 0xFF);
-    p[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
-}
-
-int maxKeysFor(int keySize) {
-    int m = 1022 / (keySize + 10) - 1;
-    return m & ~1;
-}
 
 // A key in sort form: its first 16 weight bytes as two numbers, the rest looked up in the keys.
 struct SortItem {
@@ -215,11 +203,9 @@ class PageFiller {
         unsigned char* raw = m_image + page * kPageSize;
         std::memset(raw, 0, kPageSize);
         const int n = static_cast<int>(at.size());
-        const std::size_t base = 2 + 2 * static_cast<std::size_t>(m_maxKeys + 1);
+        const auto base = static_cast<std::size_t>(firstItem(m_maxKeys));
         put16(raw, static_cast<std::uint32_t>(n));
-        for (int i = 0; i <= m_maxKeys; ++i)
-            put16(raw + 2 + 2 * static_cast<std::ptrdiff_t>(i),
-                  static_cast<std::uint32_t>(base + static_cast<std::size_t>(i) * m_itemSize));
+        writeSlots(raw, m_maxKeys, static_cast<int>(m_itemSize));
         for (int i = 0; i <= n; ++i) {
             unsigned char* p = raw + base + static_cast<std::size_t>(i) * m_itemSize;
             put32(p, children.empty() ? 0 : children[static_cast<std::size_t>(i)]);
@@ -241,22 +227,6 @@ class PageFiller {
     const std::vector<SortItem>& m_order;
     unsigned char m_inverse[256] = {};
 };
-
-void writeHeader(unsigned char* h, std::uint32_t root, int keySize, int maxKeys,
-                 const std::string& expression) {
-    std::memset(h, 0, kPageSize);
-    put16(h, 0x0006);
-    put16(h + 2, 1);
-    put32(h + 4, root);
-    put32(h + 8, 0);
-    put16(h + 12, static_cast<std::uint32_t>(keySize + 8));
-    put16(h + 14, static_cast<std::uint32_t>(keySize));
-    put16(h + 16, 0);
-    put16(h + 18, static_cast<std::uint32_t>(maxKeys));
-    put16(h + 20, static_cast<std::uint32_t>(maxKeys / 2));
-    // h is zeroed, so the expression ends in a zero byte.
-    std::memcpy(h + 22, expression.data(), expression.size());  // NOLINT(bugprone-not-null-terminated-result)
-}
 
 }  // namespace
 

@@ -11,44 +11,20 @@
 
 #include "store/dbf_table.h"
 #include "store/key_order.h"
+#include "store/ntx_page_format.h"
 
 namespace store {
 
+using namespace ntx;
+
 namespace {
 
-constexpr std::uint32_t kPageSize = 1024;
 constexpr std::uint64_t kLockByte = 1000000000ULL;
 constexpr std::uint64_t kLockPoolStart = 4294901759ULL;  // lock layout 2
 constexpr std::uint64_t kLockPoolLength = 65537ULL;
 constexpr std::size_t kMaxDepth = 32;
 constexpr std::size_t kMaxSlots = 128;
 constexpr std::size_t kCacheSlots = 4096;
-
-// Where entry i of a page's slot table lies: after the page's 16-bit key count.
-constexpr std::ptrdiff_t slotOffset(int i) {
-    return 2 + 2 * static_cast<std::ptrdiff_t>(i);
-}
-
-std::uint32_t le32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t le16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-void put32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
-}
-void put16(unsigned char* p, std::uint32_t v) {
-    p[0] = static_cast<unsigned char>(v & 0xFF);
-    p[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
-}
-
-int maxKeysFor(int keySize) {
-    int m = 1022 / (keySize + 10) - 1;
-    return m & ~1;
-}
 
 const char* chars(const unsigned char* p) {
     return reinterpret_cast<const char*>(p);
@@ -1078,10 +1054,9 @@ class TreeWriter {
         m_buf.resize(m_buf.size() + kPageSize, 0);
         unsigned char* raw = m_buf.data() + m_buf.size() - kPageSize;
         const int n = static_cast<int>(at.size());
-        const int base = 2 + 2 * (m_maxKeys + 1);
+        const int base = firstItem(m_maxKeys);
         put16(raw, static_cast<std::uint32_t>(n));
-        for (int i = 0; i <= m_maxKeys; ++i)
-            put16(raw + slotOffset(i), static_cast<std::uint32_t>(base + i * m_itemSize));
+        writeSlots(raw, m_maxKeys, m_itemSize);
         for (int i = 0; i <= n; ++i) {
             unsigned char* p = raw + base + std::ptrdiff_t{i} * m_itemSize;
             put32(p, children.empty() ? 0 : children[static_cast<std::size_t>(i)]);
@@ -1194,19 +1169,8 @@ void NtxIndex::build(const std::string& path, DbfTable& table, const std::string
             out.fail("the file is in use");
         TreeWriter writer(out, ks, maxKeys, keys.data(), order.data());
         const std::uint32_t root = writer.build(count);
-        unsigned char h[kPageSize] = {};
-        put16(h, 0x0006);
-        put16(h + 2, 1);
-        put32(h + 4, root);
-        put32(h + 8, 0);
-        put16(h + 12, static_cast<std::uint32_t>(ks + 8));
-        put16(h + 14, static_cast<std::uint32_t>(ks));
-        put16(h + 16, 0);
-        put16(h + 18, static_cast<std::uint32_t>(maxKeys));
-        put16(h + 20, static_cast<std::uint32_t>(maxKeys / 2));
-        // h is zeroed, so the expression ends in a zero byte.
-        // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
-        std::memcpy(h + 22, expression.data(), expression.size());
+        unsigned char h[kPageSize];
+        ntx::writeHeader(h, root, ks, maxKeys, expression);
         out.write(0, h, kPageSize);
         if (durable)
             out.sync();

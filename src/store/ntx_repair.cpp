@@ -11,29 +11,15 @@
 #include "store/dbf_table.h"
 #include "store/key_order.h"
 #include "store/ntx_index.h"
+#include "store/ntx_page_format.h"
 
 namespace store {
 
+using namespace ntx;
+
 namespace {
 
-constexpr std::uint64_t kPageSize = 1024;
 constexpr std::uint64_t kLockBase = 1000000000ULL;  // table: append lock; record n at kLockBase + n
-
-std::uint32_t le32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t le16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-void put32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
-}
-void put16(unsigned char* p, std::uint32_t v) {
-    p[0] = static_cast<unsigned char>(v & 0xFF);
-    p[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
-}
 
 using KeyItem = std::pair<std::string, RecNo>;
 
@@ -144,7 +130,7 @@ bool NtxIndex::matchesTable(const std::string& fresh) {
         const unsigned char* page = f + off;
         const int n = le16(page);
         for (int i = 0; i < n; ++i) {
-            const unsigned char* item = page + le16(page + 2 + 2 * static_cast<std::ptrdiff_t>(i));
+            const unsigned char* item = page + le16(page + slotOffset(i));
             want.emplace_back(
                 std::string(reinterpret_cast<const char*>(item + 8), static_cast<std::size_t>(keySize)),
                 le32(item + 4));
@@ -183,7 +169,7 @@ void NtxIndex::install(const std::string& fresh) {
         unsigned char* page = &pages[off];
         const int n = le16(page);
         for (int i = 0; i <= n; ++i) {
-            unsigned char* item = page + le16(page + 2 + 2 * static_cast<std::ptrdiff_t>(i));
+            unsigned char* item = page + le16(page + slotOffset(i));
             if (const std::uint32_t child = le32(item))
                 put32(item, child + shift);
         }
@@ -204,12 +190,10 @@ void NtxIndex::install(const std::string& fresh) {
     m_half = std::max(1, m_maxKeys / 2);
 
     std::vector<unsigned char> chain(base - kPageSize, 0);
-    const int slots = 2 + 2 * (m_maxKeys + 1);
+    const int slots = firstItem(m_maxKeys);
     for (std::uint64_t off = kPageSize; off < base; off += kPageSize) {
         unsigned char* page = &chain[off - kPageSize];
-        for (int i = 0; i <= m_maxKeys; ++i)
-            put16(page + 2 + 2 * static_cast<std::ptrdiff_t>(i),
-                  static_cast<std::uint32_t>(slots + i * m_itemSize));
+        writeSlots(page, m_maxKeys, m_itemSize);
         put32(page + slots, off + kPageSize < base ? static_cast<std::uint32_t>(off + kPageSize) : 0);
     }
     m_file.write(kPageSize, chain.data(), chain.size());
