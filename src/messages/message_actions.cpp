@@ -57,6 +57,28 @@ bool lockMessage(QWidget* w, store::WorkArea& recado, const QString& absent) {
     return true;
 }
 
+// The opening of the delivery and the deletion: the messages window's current message, locked.
+// Gives nullptr, all done, where the window is not open or the message is absent or held elsewhere.
+MessageFrame* lockCurrentMessage(const QString& absent) {
+    MessageFrame* w = openFrame(kWindow);
+    if (w == nullptr) {
+        QCoreApplication::processEvents();
+        return nullptr;
+    }
+    store::WorkArea& recado = area(kRecado);
+    recado.goTo(frameBrowse(w)->value());
+    if (recado.eof()) {
+        funcoes::ERRO(absent);
+        finish(w, recado);
+        return nullptr;
+    }
+    if (!lockMessage(w, recado, absent)) {
+        finish(w, recado);
+        return nullptr;
+    }
+    return w;
+}
+
 void writeInputs(QWidget* w, store::WorkArea& recado) {
     for (const MessageInput& input : kInputs) {
         const QString box = QString::fromLatin1(input.box.data(), static_cast<qsizetype>(input.box.size()));
@@ -115,23 +137,11 @@ void WN_GRAVARECADO(int mode) {
 }
 
 void WN_RENTREGUE() {
-    MessageFrame* w = openFrame(kWindow);
+    MessageFrame* w = lockCurrentMessage(QStringLiteral("Não há Recado para Entregar."));
     if (w == nullptr) {
-        QCoreApplication::processEvents();
         return;
     }
     store::WorkArea& recado = area(kRecado);
-    const QString absent = QStringLiteral("Não há Recado para Entregar.");
-    recado.goTo(frameBrowse(w)->value());
-    if (recado.eof()) {
-        funcoes::ERRO(absent);
-        finish(w, recado);
-        return;
-    }
-    if (!lockMessage(w, recado, absent)) {
-        finish(w, recado);
-        return;
-    }
     if (!funcoes::CONFIRMA(QStringLiteral("Confirma a Entrega do Recado?"))) {
         recado.unlock();
         finish(w, recado);
@@ -167,23 +177,11 @@ void WN_RENTREGUE() {
 }
 
 void WN_EXCLUIRECADO() {
-    MessageFrame* w = openFrame(kWindow);
+    MessageFrame* w = lockCurrentMessage(QStringLiteral("Não há Recado para Excluir."));
     if (w == nullptr) {
-        QCoreApplication::processEvents();
         return;
     }
     store::WorkArea& recado = area(kRecado);
-    const QString absent = QStringLiteral("Não há Recado para Excluir.");
-    recado.goTo(frameBrowse(w)->value());
-    if (recado.eof()) {
-        funcoes::ERRO(absent);
-        finish(w, recado);
-        return;
-    }
-    if (!lockMessage(w, recado, absent)) {
-        finish(w, recado);
-        return;
-    }
     if (funcoes::CONFIRMA(QStringLiteral("Confirma a Exclusão do Recado?"))) {
         recado.markDeleted();
         recado.commit();
