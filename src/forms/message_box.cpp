@@ -168,4 +168,11 @@ MsgResult ScriptedMessageBoxes::answer(const MessageRequest& request) {
     return result;
 }
 
+QStringList ScriptedMessageBoxes::texts() const {
+    QStringList out;
+    for (const MessageRequest& r : seen)
+        out << r.text;
+    return out;
+}
+
 }  // namespace forms

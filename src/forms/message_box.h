@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <vector>
 
@@ -56,6 +57,8 @@ class ScriptedMessageBoxes : public MessageBoxHandler {
     ScriptedMessageBoxes(const ScriptedMessageBoxes&) = delete;
     ScriptedMessageBoxes& operator=(const ScriptedMessageBoxes&) = delete;
     MsgResult answer(const MessageRequest& request) override;
+    // The texts of the boxes seen, in order.
+    QStringList texts() const;
     std::deque<MsgResult> answers;
     std::vector<MessageRequest> seen;
 

@@ -65,12 +65,7 @@ class ConfigAgendaTest : public ::testing::Test {
         EXPECT_TRUE(ini.open(environment::settingsPath()));
         return ini.read("Config", QString::fromLatin1(key));
     }
-    QStringList texts() const {
-        QStringList out;
-        for (const forms::MessageRequest& r : m_boxes.seen)
-            out << r.text;
-        return out;
-    }
+    QStringList texts() const { return m_boxes.texts(); }
 
     QTemporaryDir m_root;
     std::vector<int> m_ended;

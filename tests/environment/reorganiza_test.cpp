@@ -124,12 +124,7 @@ class ReorganizaTest : public ::testing::Test {
         return out;
     }
 
-    QStringList texts() const {
-        QStringList out;
-        for (const forms::MessageRequest& r : m_boxes.seen)
-            out << r.text;
-        return out;
-    }
+    QStringList texts() const { return m_boxes.texts(); }
 
     QTemporaryDir m_root;
     QString m_data;
