@@ -27,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "store/workspace.h"
+#include "support/desktop_globals.h"
 #include "support/pdf_support.h"
 
 namespace {
@@ -51,12 +52,9 @@ class ReportTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        environment::C_ABREVPROG = QStringLiteral("Agenda");
-        environment::LJANELA = 1024;
-        environment::AJANELA = 748;
+        testing_support::setDesktopGlobals();
         environment::VETAGENDA = {QStringLiteral("Agendamento"), QStringLiteral("Ligação")};
         environment::VETSITUACAO = {QStringLiteral("Aberto"), QStringLiteral("Concluído")};
-        store::setDeletedHidden(true);
         const auto& layout = environment::sharedTable("agendar");
         m_table = m_dir.filePath(QStringLiteral("agencli.DBF")).toStdString();
         ASSERT_TRUE(store::createTable(m_table, layout.fields));

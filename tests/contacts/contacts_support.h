@@ -27,6 +27,7 @@
 #include "store/types.h"
 #include "store/work_area.h"
 #include "store/workspace.h"
+#include "support/desktop_globals.h"
 #include "support/field_text.h"
 #include "support/gui_driving.h"
 #include "support/other_workstation.h"
@@ -60,10 +61,7 @@ class ContactsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        environment::C_ABREVPROG = QStringLiteral("Agenda");
-        environment::LJANELA = 1024;
-        environment::AJANELA = 748;
-        store::setDeletedHidden(true);
+        testing_support::setDesktopGlobals();
         const auto& layout = environment::sharedTable("agenda");
         m_table = m_dir.filePath(QStringLiteral("agenda.DBF")).toStdString();
         m_index = m_dir.filePath(QStringLiteral("agenda1.NTX")).toStdString();

@@ -25,6 +25,7 @@
 #include "store/types.h"
 #include "store/work_area.h"
 #include "store/workspace.h"
+#include "support/desktop_globals.h"
 #include "support/field_text.h"
 #include "support/gui_driving.h"
 #include "support/other_workstation.h"
@@ -79,10 +80,7 @@ class MessagesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        environment::C_ABREVPROG = QStringLiteral("Agenda");
-        environment::LJANELA = 1024;
-        environment::AJANELA = 748;
-        store::setDeletedHidden(true);
+        testing_support::setDesktopGlobals();
         for (Table t : {Table::Recado, Table::RecadoEn}) {
             const auto& layout = environment::sharedTable(alias(t));
             ASSERT_TRUE(store::createTable(path(t), layout.fields));
