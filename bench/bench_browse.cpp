@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "bench_args.h"
 #include "forms/data_browse.h"
 #include "forms/work_area_source.h"
 #include "store/work_area.h"
@@ -194,18 +195,8 @@ BENCHMARK(BM_Refresh)->Arg(1000)->Arg(0)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--big=", 6) == 0) {
-            g_big = std::atol(argv[i] + 6);
-        } else {
-            argv[kept++] = argv[i];
-        }
-    }
-    argc = kept;
+    bench::offscreenByDefault();
+    bench::takeBig(argc, argv, g_big);
     QApplication app(argc, argv);
     store::setDeletedHidden(true);
     forms::setBrowseSynchronized(true);

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench_args.h"
 #include "contacts/phone_list.h"
 #include "environment/table_layouts.h"
 #include "forms/print_job.h"
@@ -155,9 +156,7 @@ int main(int argc, char** argv) {
             g_contacts = std::atol(argv[i] + 11);
         }
     }
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
+    bench::offscreenByDefault();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;
