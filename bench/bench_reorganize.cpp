@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_tables.h"
 #include "environment/reorganize_tables.h"
 #include "environment/table_layouts.h"
 #include "globals/globals.h"
@@ -26,57 +27,8 @@ std::size_t g_messages = 100000;
 std::filesystem::path g_dir;
 std::filesystem::path g_pristine;
 
-std::size_t recordLength(const std::vector<store::FieldDef>& fields) {
-    std::size_t n = 1;
-    for (const auto& f : fields)
-        n += static_cast<std::size_t>(f.width);
-    return n;
-}
-
-void put(std::string& rec, const std::vector<store::FieldDef>& fields, const char* field,
-         const std::string& v) {
-    std::size_t at = 1;
-    for (const store::FieldDef& f : fields) {
-        const auto width = static_cast<std::size_t>(f.width);
-        if (f.name == field) {
-            std::memcpy(&rec[at], v.data(), std::min(width, v.size()));
-            return;
-        }
-        at += width;
-    }
-}
-
-// Writes a table of `count` records made by `fill` directly: the store's header, then the records.
-template <class Fill>
-void writeTable(const std::filesystem::path& path, const std::vector<store::FieldDef>& fields,
-                std::size_t count, Fill fill) {
-    store::createTable(path.string(), fields);
-    std::string header(std::filesystem::file_size(path) - 1, '\0');
-    {
-        std::ifstream in(path, std::ios::binary);
-        in.read(header.data(), static_cast<std::streamsize>(header.size()));
-    }
-    for (int i = 0; i < 4; ++i)
-        header[4 + static_cast<std::size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFF);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    std::mt19937 rng(2024);
-    std::string block;
-    const std::size_t rl = recordLength(fields);
-    for (std::size_t r = 0; r < count; ++r) {
-        std::string rec(rl, ' ');
-        if (rng() % 50 == 0)
-            rec[0] = '*';
-        fill(rec, rng, r);
-        block += rec;
-        if (block.size() > (4u << 20)) {
-            out.write(block.data(), static_cast<std::streamsize>(block.size()));
-            block.clear();
-        }
-    }
-    block.push_back(0x1A);
-    out.write(block.data(), static_cast<std::streamsize>(block.size()));
-}
+using bench::put;
+using bench::writeTable;
 
 void generate() {
     g_dir = std::filesystem::temp_directory_path() / ("korvine-reorg-bench-" + std::to_string(::getpid()));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_tables.h"
 #include "store/dbf_table.h"
 #include "store/ntx_index.h"
 #include "store/work_area.h"
@@ -112,15 +113,7 @@ std::string contactName(std::mt19937& rng) {
 }
 
 void put(std::string& rec, const char* field, const std::string& v) {
-    std::size_t at = 1;
-    for (const store::FieldDef& f : agendaFields()) {
-        const auto width = static_cast<std::size_t>(f.width);
-        if (f.name == field) {
-            std::memcpy(&rec[at], v.data(), std::min(width, v.size()));
-            return;
-        }
-        at += width;
-    }
+    bench::put(rec, agendaFields(), field, v);
 }
 
 // Writes the table directly: header as the store creates it, then the records.
@@ -129,42 +122,19 @@ void generate() {
     std::filesystem::create_directories(g_dir);
     g_table = (g_dir / "agenda.DBF").string();
     g_index = (g_dir / "agenda1.NTX").string();
-    store::createTable(g_table, agendaFields());
-    std::string header(std::filesystem::file_size(g_table) - 1, '\0');  // without the end mark
-    {
-        std::ifstream in(g_table, std::ios::binary);
-        in.read(header.data(), static_cast<std::streamsize>(header.size()));
-    }
-    const auto count = static_cast<std::uint32_t>(g_contacts);
-    for (int i = 0; i < 4; ++i)
-        header[4 + static_cast<std::size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFF);
-    std::ofstream out(g_table, std::ios::binary | std::ios::trunc);
-    out.write(header.data(), static_cast<std::streamsize>(header.size()));
     std::mt19937 rng(2024);
-    std::string block;
-    const std::size_t rl = 598;
-    for (std::size_t r = 0; r < g_contacts; ++r) {
-        std::string rec(rl, ' ');
-        if (rng() % 50 == 0)
-            rec[0] = '*';  // about 2% marked deleted
-        const std::string name = contactName(rng);
-        put(rec, "un_nometel", name);
-        put(rec, "un_endetel", "RUA DAS FLORES");
-        put(rec, "un_teletel", "(11) " + std::to_string(30000000 + rng() % 9000000));
-        put(rec, "un_resetel", "(11) " + std::to_string(30000000 + rng() % 9000000));
-        put(rec, "un_celutel", "(11) 9" + std::to_string(80000000 + rng() % 9000000));
-        put(rec, "un_amaitel", "contato" + std::to_string(r) + "@exemplo.com.br");
-        if (r % (g_contacts / 4096 + 1) == 0)
-            g_probes.push_back(name);
-        block += rec;
-        if (block.size() > (4u << 20)) {
-            out.write(block.data(), static_cast<std::streamsize>(block.size()));
-            block.clear();
-        }
-    }
-    block.push_back(0x1A);
-    out.write(block.data(), static_cast<std::streamsize>(block.size()));
-    out.close();
+    bench::writeTable(g_table, agendaFields(), g_contacts, rng,
+                      [](std::string& rec, std::mt19937& gen, std::size_t r) {
+                          const std::string name = contactName(gen);
+                          put(rec, "un_nometel", name);
+                          put(rec, "un_endetel", "RUA DAS FLORES");
+                          put(rec, "un_teletel", "(11) " + std::to_string(30000000 + gen() % 9000000));
+                          put(rec, "un_resetel", "(11) " + std::to_string(30000000 + gen() % 9000000));
+                          put(rec, "un_celutel", "(11) 9" + std::to_string(80000000 + gen() % 9000000));
+                          put(rec, "un_amaitel", "contato" + std::to_string(r) + "@exemplo.com.br");
+                          if (r % (g_contacts / 4096 + 1) == 0)
+                              g_probes.push_back(name);
+                      });
     std::shuffle(g_probes.begin(), g_probes.end(), rng);
     store::WorkArea a;
     a.open(g_table, store::OpenMode::Exclusive);
