@@ -281,6 +281,14 @@ void buildIndexFile(const std::string& path, DbfTable& table, const std::string&
     });
     writeHeader(image.get(), root, ks, maxKeys, expression);
 
+    replaceIndexFile(path, [&](OsFile& out) {
+        BulkWriter writer(out, 0, durable);
+        writer.appendDirect(image.get(), bytes);
+        writer.finish();
+    });
+}
+
+void replaceIndexFile(const std::string& path, const std::function<void(OsFile&)>& write) {
     OsFile old;
     if (::access(path.c_str(), F_OK) == 0) {
         old.open(path);
@@ -292,9 +300,7 @@ void buildIndexFile(const std::string& path, DbfTable& table, const std::string&
     try {
         if (!out.tryModeLock(true))
             out.fail("the file is in use");
-        BulkWriter writer(out, 0, durable);
-        writer.appendDirect(image.get(), bytes);
-        writer.finish();
+        write(out);
         out.renameTo(path);
     } catch (...) {
         out.discard();

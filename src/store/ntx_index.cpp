@@ -11,6 +11,7 @@
 
 #include "store/dbf_table.h"
 #include "store/key_order.h"
+#include "store/ntx_build.h"
 #include "store/ntx_page_format.h"
 
 namespace store {
@@ -1156,17 +1157,7 @@ void NtxIndex::build(const std::string& path, DbfTable& table, const std::string
         order[i] = items[i].idx;
     std::vector<SortItem>().swap(items);
 
-    OsFile old;
-    if (::access(path.c_str(), F_OK) == 0) {
-        old.open(path);
-        if (!old.tryModeLock(true))
-            old.fail("the file is in use");
-    }
-    OsFile out;
-    out.createAside(path);
-    try {
-        if (!out.tryModeLock(true))
-            out.fail("the file is in use");
+    replaceIndexFile(path, [&](OsFile& out) {
         TreeWriter writer(out, ks, maxKeys, keys.data(), order.data());
         const std::uint32_t root = writer.build(count);
         unsigned char h[kPageSize];
@@ -1174,11 +1165,7 @@ void NtxIndex::build(const std::string& path, DbfTable& table, const std::string
         out.write(0, h, kPageSize);
         if (durable)
             out.sync();
-        out.renameTo(path);
-    } catch (...) {
-        out.discard();
-        throw;
-    }
+    });
 }
 
 }  // namespace store
