@@ -159,8 +159,8 @@ bool NtxIndex::matchesTable(const std::string& fresh) {
 // opener repairs again.
 void NtxIndex::install(const std::string& fresh) {
     const auto* f = reinterpret_cast<const unsigned char*>(fresh.data());
-    const std::uint64_t base =
-        std::max<std::uint64_t>((m_file.size() + kPageSize - 1) / kPageSize * kPageSize, 2 * kPageSize);
+    const std::uint64_t base = std::max<std::uint64_t>(
+        (m_file.size() + kPageSize - 1) / kPageSize * kPageSize, 2 * std::uint64_t{kPageSize});
     if (base + fresh.size() > 0xFFFFF000ULL)
         throw StoreError(m_file.path(), "index file too large");
     const auto shift = static_cast<std::uint32_t>(base - kPageSize);
