@@ -8,11 +8,9 @@ namespace appointments {
 
 void prepareChildWindow(QWidget* w, const QString& name, const QString& title, int width, int height) {
     // Of the dialog kind, so that the desktop keeps it above the main window, also when that is
-    // clicked. Without a function of its own the window would get all of them (the close box among
-    // them) from the window manager: minimising is the one it keeps.
-    forms::prepareWindow(
-        w, name, title, width, height,
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
+    // clicked; a title bar and no caption buttons, as the messages windows.
+    forms::prepareWindow(w, name, title, width, height,
+                         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
 }
 

@@ -18,6 +18,7 @@ TEST_F(ListTest, ShowsTheTenColumnsWithKindAndSituationByNameAndTheCodeRightAlig
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Controle de Agendamento e Ligações"));
     EXPECT_EQ(w->size(), QSize(1024 - 50, 748 - 150));
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(w->parentWidget(), m_window.data());
     EXPECT_EQ(w->windowType(), Qt::Dialog);  // kept above the main window by the desktop
