@@ -12,7 +12,7 @@
 #include "appointments/appointment_save.h"
 #include "appointments/appointment_state.h"
 #include "appointments/list_window.h"
-#include "appointments/window_parts.h"
+#include "forms/actions.h"
 #include "forms/combo_box.h"
 #include "forms/date_box.h"
 #include "forms/form_registry.h"
@@ -152,7 +152,7 @@ void setSubject(const QString& text) {
 QLabel* addLabel(QWidget* w, const char* name, const char* caption, int row) {
     auto* label = new QLabel(QString::fromUtf8(caption), w);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(arial(10));
+    label->setFont(forms::arial(10));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setGeometry(5, row, 80, 20);
     return label;
@@ -161,7 +161,7 @@ QLabel* addLabel(QWidget* w, const char* name, const char* caption, int row) {
 template <class T>
 T* place(T* control, const char* name, int row, int width, int height) {
     control->setObjectName(QString::fromLatin1(name));
-    control->setFont(arial(10));
+    control->setFont(forms::arial(10));
     control->setGeometry(90, row, width, height);
     return control;
 }
@@ -303,7 +303,7 @@ AppointmentInput editorInput() {
 
 void WN_EDAGENDAMENTO(int mode) {
     if (EditorWindow* open = openEditor()) {
-        bringToFront(open);
+        forms::bringToFront(open);
         return;
     }
     store::WorkArea& area = agendar();
@@ -318,11 +318,11 @@ void WN_EDAGENDAMENTO(int mode) {
     const int width = environment::LJANELA - 150;
     const int height = environment::AJANELA - 250;
     QPointer<EditorWindow> w = new EditorWindow(mode, forms::mainWindow());
-    prepareChildWindow(
+    forms::prepareChildWindow(
         w, kWindow,
         mode == 1 ? QStringLiteral("Agendamento - Inclusão") : QStringLiteral("Agendamento - Alteração"),
         width, height);
-    addHotKey(w, QKeySequence(Qt::Key_Escape), [] { WN_FECHAEDAGENDAMENTO(); });
+    forms::addShortcut(w, QKeySequence(Qt::Key_Escape), [] { WN_FECHAEDAGENDAMENTO(); });
     buildInputs(w);
     buildToolBar(w, width, height);
 
@@ -333,7 +333,7 @@ void WN_EDAGENDAMENTO(int mode) {
         ATUALIZA();
     }
     focusInput("txdata");
-    centre(w);
+    forms::centre(w);
     w->show();
     w->activateWindow();
     QCoreApplication::processEvents();

@@ -12,7 +12,7 @@
 #include "appointments/appointment_state.h"
 #include "appointments/editor.h"
 #include "appointments/list_columns.h"
-#include "appointments/window_parts.h"
+#include "forms/actions.h"
 #include "forms/data_browse.h"
 #include "forms/form_registry.h"
 #include "forms/tool_bar.h"
@@ -62,7 +62,7 @@ class ListWindow : public QWidget {
 void buildToolBar(QWidget* w, int width) {
     auto* bar = new forms::ToolBar(w);
     bar->setObjectName(QStringLiteral("barraagendamento"));
-    bar->setFont(arial(10));
+    bar->setFont(forms::arial(10));
     const std::vector<forms::ToolButtonDef> buttons = {
         {"botaonovo", "&Novo", "BMPNOVO", [] { WN_EDAGENDAMENTO(1); }, false},
         {"botaoedita", "&Altera", "BMPEDITA", [] { WN_EDAGENDAMENTO(2); }, false},
@@ -83,7 +83,7 @@ void buildToolBar(QWidget* w, int width) {
 forms::DataBrowse* buildBrowse(QWidget* w, int width, int height) {
     auto* browse = new forms::DataBrowse(w);
     browse->setObjectName(kBrowse);
-    browse->setFont(arial(10));
+    browse->setFont(forms::arial(10));
     browse->setGeometry(0, forms::ToolButton::kHeight + 21, width - 7, height - 45 - 100);
     browse->setColumns(listColumns());
     browse->setRowColors(&rowColors);
@@ -126,14 +126,15 @@ void syncList(store::RecNo recno) {
 
 void WN_AGENDAMENTO() {
     if (QWidget* open = listWindow()) {
-        bringToFront(open);
+        forms::bringToFront(open);
         return;
     }
     const int width = environment::LJANELA - 50;
     const int height = environment::AJANELA - 150;
     QPointer<ListWindow> w = new ListWindow(forms::mainWindow());
-    prepareChildWindow(w, kWindow, QStringLiteral("Controle de Agendamento e Ligações"), width, height);
-    addHotKey(w, QKeySequence(Qt::Key_Escape), [] { WN_FECHAAGENDAMENTO(); });
+    forms::prepareChildWindow(w, kWindow, QStringLiteral("Controle de Agendamento e Ligações"), width,
+                              height);
+    forms::addShortcut(w, QKeySequence(Qt::Key_Escape), [] { WN_FECHAAGENDAMENTO(); });
     buildToolBar(w, width);
     forms::DataBrowse* browse = buildBrowse(w, width, height);
     if (editorExists()) {
@@ -141,7 +142,7 @@ void WN_AGENDAMENTO() {
     }
     browse->setFocus();
     browse->refresh();
-    centre(w);
+    forms::centre(w);
     w->show();
     QCoreApplication::processEvents();
 }

@@ -10,7 +10,7 @@
 #include "appointments/editor.h"
 #include "appointments/list_window.h"
 #include "appointments/report_print.h"
-#include "appointments/window_parts.h"
+#include "forms/actions.h"
 #include "forms/combo_box.h"
 #include "forms/date_box.h"
 #include "forms/form_registry.h"
@@ -144,7 +144,8 @@ void WN_IMPRIMEAGENDA() {
 
     // A child window of the main window, without a system menu: no close box.
     auto* w = new SelectionWindow(forms::mainWindow());
-    prepareChildWindow(w, kWindow, QStringLiteral("Relatório de Agendamentos e Ligações"), kWidth, kHeight);
+    forms::prepareChildWindow(w, kWindow, QStringLiteral("Relatório de Agendamentos e Ligações"), kWidth,
+                              kHeight);
     buildWindow(w);
     forms::centre(w);
     w->show();

@@ -20,6 +20,10 @@ void prepareWindow(QWidget* w, const QString& name, const QString& title, int wi
     w->setFixedSize(width, height);
 }
 
+void prepareChildWindow(QWidget* w, const QString& name, const QString& title, int width, int height) {
+    prepareWindow(w, name, title, width, height, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+}
+
 void bringToFront(QWidget* w) {
     w->showMinimized();
     w->showNormal();

@@ -15,6 +15,10 @@ namespace forms {
 void prepareWindow(QWidget* w, const QString& name, const QString& title, int width, int height,
                    Qt::WindowFlags flags, const QString& icon = QStringLiteral(":/ICONEAB"));
 
+// A child window of the main window: of the dialog kind, so the desktop keeps it above its owner,
+// with a title bar and no caption buttons (no system menu, hence no close box), fixed size.
+void prepareChildWindow(QWidget* w, const QString& name, const QString& title, int width, int height);
+
 // The windows' font: Arial of points.
 inline QFont arial(int points) {
     return QFont(QStringLiteral("Arial"), points);

@@ -130,8 +130,8 @@ void MessageFrame::closeEvent(QCloseEvent* event) {
 
 MessageFrame* buildFrame(const FrameSpec& spec) {
     auto* w = new MessageFrame(spec.close, forms::findWindow(QStringLiteral("janelaagenda")));
-    forms::prepareWindow(w, spec.window, spec.title, environment::LJANELA - 50, environment::AJANELA - 50,
-                         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    forms::prepareChildWindow(w, spec.window, spec.title, environment::LJANELA - 50,
+                              environment::AJANELA - 50);
     w->move(0, 0);
 
     forms::addShortcut(w, QKeySequence(Qt::Key_Escape), spec.close);
