@@ -34,8 +34,11 @@ void WN_EXAGENDAMENTO() {
         area.goTo(REGAGENDAR);
     } else if (!area.lockRecord()) {
         funcoes::ERROREDE(QStringLiteral("Agendamento"));
+    } else if (area.refresh(); area.deleted()) {
+        // Deleted elsewhere since the list was last refreshed: refused as a held record is.
+        area.unlock();
+        funcoes::ERROREDE(QStringLiteral("Agendamento"));
     } else {
-        area.refresh();
         const QString question = QStringLiteral("Confirme a Exclusão do Agendamento\r\n\"") +
                                  shownDate(area.getD("data")) + QLatin1Char('"');
         if (funcoes::CONFIRMA(question)) {

@@ -184,6 +184,35 @@ TEST_F(ListTest, AnAppointmentHeldByAnotherWorkstationIsNotDeleted) {
     EXPECT_TRUE(OtherWorkstation(m_table, b).locked());
 }
 
+TEST_F(ListTest, AnAppointmentDeletedElsewhereIsRefusedAfterTheLockWithoutAQuestion) {
+    const store::RecNo a = add({"20261215", "08:00", "A"});
+    const store::RecNo b = add({"20261216", "09:00", "B"});
+    const store::RecNo c = add({"20261217", "10:00", "C"});
+    openList();
+    select(b);
+    {
+        store::WorkArea other;
+        ASSERT_TRUE(other.open(m_table, store::OpenMode::Shared));
+        other.goTo(b);
+        ASSERT_TRUE(other.lockRecord());
+        other.markDeleted();
+        other.commit();
+        other.unlock();
+    }
+    ASSERT_EQ(browse()->value(), b);  // not refreshed yet
+    m_boxes.answers = {MsgResult::Yes};
+    listButton("botaoexclui")->click();
+    ASSERT_EQ(m_boxes.seen.size(), 1u);
+    EXPECT_EQ(m_boxes.seen[0].text, kNetwork);
+    EXPECT_EQ(m_boxes.seen[0].icon, forms::MsgIcon::Stop);
+    EXPECT_TRUE(lockFree(b));
+    EXPECT_FALSE(storedDeleted(a));
+    EXPECT_FALSE(storedDeleted(c));
+    // The list has been refreshed: the appointment is gone from it, the highlight on the next one.
+    EXPECT_EQ(browse()->rowCount(), 2);
+    EXPECT_EQ(browse()->value(), c);
+}
+
 TEST_F(ListTest, BotaoprincSwitchesTheFiveButtonsAndTheBrowse) {
     EXPECT_TRUE(appointments::BOTAOPRINC(2));  // no list: nothing happens
     openList();
