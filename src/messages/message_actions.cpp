@@ -13,6 +13,7 @@
 #include "messages/received_window.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/date_rules.h"
 #include "shell/notices.h"
 #include "store/workspace.h"
 
@@ -159,8 +160,9 @@ void WN_RENTREGUE() {
     for (const char* field : {"hora", "nomeorig", "nomedest", "recado", "recebido"}) {
         recadoen.putC(field, recado.getC(field));
     }
+    // One reading of the clock, so that the date and the time belong together.
     const QDateTime now = platform::clock().now();
-    recadoen.putD("dataent", platform::clock().today().toString(QStringLiteral("yyyyMMdd")).toStdString());
+    recadoen.putD("dataent", platform::dateToStored(now.date()));
     recadoen.putC("horaent", now.toString(QStringLiteral("HH:mm")).toStdString());
     // The copy is committed before the message is marked: a failure in between leaves it in both
     // tables, never in neither.

@@ -88,7 +88,7 @@ void WN_EDITARECADO(int mode) {
         clearInputs(w);
         const QDateTime now = platform::clock().now();
         if (auto* data = w->findChild<forms::DateBox*>(QStringLiteral("txdata"))) {
-            data->setDate(platform::clock().today());
+            data->setDate(now.date());
         }
         if (auto* hora = w->findChild<forms::MaskedBox*>(QStringLiteral("txhora"))) {
             hora->setValue(now.toString(QStringLiteral("HH:mm")));

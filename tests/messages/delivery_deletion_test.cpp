@@ -117,6 +117,22 @@ TEST_F(DeliveryTest, TheDeliveredCopyKeepsTheSixFieldsAndGetsTheDeliveryStamp) {
     EXPECT_EQ(area(Table::RecadoEn).recNo(), 3u);
 }
 
+TEST_F(DeliveryTest, ADeliveryJustBeforeMidnightIsStampedWithTheDayOfItsTime) {
+    const store::RecNo r = addReceived("20260305", "18:00", QStringLiteral("TARDE"));
+    showMainWindow();
+    messages::WN_RECADOS();
+    QWidget* w = window("janelarecados");
+    ASSERT_NE(w, nullptr);
+    select(w, r);
+    forms::ScriptedMessageBoxes boxes;
+    boxes.answers = {MsgResult::Yes};
+    const TickingClock clock(QDateTime(QDate(2026, 3, 5), QTime(23, 59, 59, 500)));
+    altKey(w, 't');
+    ASSERT_EQ(recordCount(Table::RecadoEn), 1u);
+    EXPECT_EQ(stored(Table::RecadoEn, 1, "dataent"), "20260305");
+    EXPECT_EQ(stored(Table::RecadoEn, 1, "horaent"), "23:59");
+}
+
 TEST_F(DeliveryTest, NoChangesNothingAndLeavesTheNoticeShown) {
     const store::RecNo r = addReceived("20260301", "09:00", QStringLiteral("FICA"));
     showMainWindow();

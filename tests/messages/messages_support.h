@@ -54,6 +54,22 @@ inline void click(QWidget* window, const char* button) {
     }
 }
 
+// A clock one second later at every reading, today() included, in use for its lifetime: started just
+// before midnight, a second reading for the same stamp gives the next day.
+class TickingClock : public platform::Clock {
+  public:
+    explicit TickingClock(const QDateTime& start) : m_next(start), m_use(*this) {}
+    QDateTime now() const override {
+        const QDateTime reading = m_next;
+        m_next = m_next.addSecs(1);
+        return reading;
+    }
+
+  private:
+    mutable QDateTime m_next;
+    platform::ScopedClock m_use;
+};
+
 // Another workstation that takes the record's lock byte itself, so that it can hold that of a record
 // still to be appended too.
 struct OtherWorkstation : testing_support::OtherWorkstation {

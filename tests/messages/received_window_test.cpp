@@ -170,6 +170,17 @@ TEST_F(ReceivedWindowTest, NewMessageTakesTodayAndTheTimeAndIsStoredAsTyped) {
     EXPECT_TRUE(noticeShown());
 }
 
+TEST_F(ReceivedWindowTest, NewMessageJustBeforeMidnightTakesTheDayOfItsTime) {
+    showMainWindow();
+    messages::WN_RECADOS();
+    QWidget* w = window("janelarecados");
+    ASSERT_NE(w, nullptr);
+    const TickingClock clock(QDateTime(QDate(2026, 3, 5), QTime(23, 59, 59, 500)));
+    altKey(w, 'n');
+    EXPECT_EQ(box(w, "txdata")->text(), QStringLiteral("05/03/2026"));
+    EXPECT_EQ(box(w, "txhora")->text(), QStringLiteral("23:59"));
+}
+
 TEST_F(ReceivedWindowTest, KeyboardAloneTypesAMessageFromBoxToBoxAndEnterOnGravaStoresIt) {
     showMainWindow();
     messages::WN_RECADOS();
