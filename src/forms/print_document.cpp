@@ -1,6 +1,7 @@
 #include "forms/print_document.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -25,7 +26,63 @@ QFont qtFont(const PrintFont& font) {
     return f;
 }
 
+// A device of a fine resolution to measure on.
+QImage fineDevice() {
+    constexpr double kDotsPerInch = 1200;
+    QImage device(1, 1, QImage::Format_Mono);
+    const int dotsPerMetre = qRound(kDotsPerInch * 1000 / kMillimetresPerInch);
+    device.setDotsPerMeterX(dotsPerMetre);
+    device.setDotsPerMeterY(dotsPerMetre);
+    return device;
+}
+
+QFont unhinted(const PrintFont& font, const QImage& device) {
+    QFont f(qtFont(font), &device);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+// Measures texts as the printers draw them: at a fine resolution, without hinting.
+class Measure {
+  public:
+    explicit Measure(const PrintFont& font)
+        : m_device(fineDevice()), m_metrics(unhinted(font, m_device), &m_device) {}
+    double width(const QString& text) const {
+        return m_metrics.horizontalAdvance(text) * kMillimetresPerInch / m_device.logicalDpiX();
+    }
+
+  private:
+    QImage m_device;
+    QFontMetricsF m_metrics;
+};
+
 }  // namespace
+
+double printedWidth(const QString& text, const PrintFont& font) {
+    return Measure(font).width(text);
+}
+
+QString fitToWidth(const QString& text, const PrintFont& font, double width) {
+    const Measure measure(font);
+    if (measure.width(text) <= width) {
+        return text;
+    }
+    // The widest start that fits: widths grow with the length.
+    qsizetype fits = 0;
+    qsizetype wider = text.size();
+    while (wider - fits > 1) {
+        const qsizetype mid = (fits + wider) / 2;
+        if (measure.width(text.left(mid)) <= width) {
+            fits = mid;
+        } else {
+            wider = mid;
+        }
+    }
+    if (fits > 0 && text.at(fits - 1).isHighSurrogate()) {
+        --fits;
+    }
+    return text.left(fits);
+}
 
 QString printFamily(const QString& name) {
     const QString key = name.trimmed().toLower();

@@ -111,6 +111,11 @@ class PrintDocument {
     std::vector<RecordedPage> m_pages;
 };
 
+// The width in millimetres of text printed in font.
+double printedWidth(const QString& text, const PrintFont& font);
+// The longest start of text that, printed in font, is at most width millimetres wide.
+QString fitToWidth(const QString& text, const PrintFont& font, double width);
+
 // The family that draws a font the program names: the metric-compatible Liberation fonts stand in
 // for "Arial", "Times New Roman" and "Courier New".
 QString printFamily(const QString& name);

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "forms/print_document.h"
 #include "forms/print_job.h"
 #include "forms/printer_choice.h"
 #include "support/pdf_support.h"
@@ -204,6 +205,26 @@ TEST(PrintJob, ClosingThePreviewPrintsNothing) {
     whenWindow(QStringLiteral("janelavisualiza"), [](QWidget* w) { w->close(); });
     job.endDocument();
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// Widths in millimetres as the font draws them: an Arial digit is 1139/2048 of the size.
+TEST(PrintedWidth, MeasuresInMillimetresAndFitsTheWidestStart) {
+    const PrintFont arial10{QStringLiteral("Arial"), 10, false, false};
+    const double digit = 10 * 25.4 / 72 * 1139 / 2048;
+    EXPECT_NEAR(forms::printedWidth(QStringLiteral("0000000000"), arial10), 10 * digit, 0.1);
+    EXPECT_NEAR(forms::printedWidth(QStringLiteral("00000"), kArial8), 5 * digit * 0.8, 0.1);
+
+    struct Fit {
+        const char* text;
+        double width;
+        const char* fitted;
+    };
+    for (const Fit& f : {Fit{"0000000000", 21, "0000000000"}, Fit{"0000000000", 7.5 * digit, "0000000"},
+                         Fit{"0000000000", 0.5 * digit, ""}, Fit{"", 10, ""}}) {
+        SCOPED_TRACE(f.width);
+        EXPECT_EQ(forms::fitToWidth(QString::fromLatin1(f.text), arial10, f.width),
+                  QString::fromLatin1(f.fitted));
+    }
 }
 
 TEST(PrinterChoice, ListsThePdfEntryWithinTheBoxAndCancelChoosesNothing) {
