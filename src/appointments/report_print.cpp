@@ -12,6 +12,7 @@
 #include "forms/combo_box.h"
 #include "forms/date_box.h"
 #include "forms/form_registry.h"
+#include "forms/print_document.h"
 #include "forms/print_job.h"
 #include "forms/printer_choice.h"
 #include "funcoes/msgbox.h"
@@ -34,6 +35,19 @@ constexpr double kRuleFrom = 10;
 constexpr double kRuleTo = 280;
 constexpr double kRulePen = 0.2;
 constexpr double kStep = 4;
+
+// The columns of the titles and of the detail lines, in millimetres from the paper's left edge.
+struct Column {
+    double col;
+    const char* title;
+};
+constexpr std::array<Column, 7> kColumns{{{15, "Data"},
+                                          {35, "Horário"},
+                                          {50, "Cliente"},
+                                          {140, "Ligação"},
+                                          {168, "Tipo"},
+                                          {195, "Atendente"},
+                                          {252, "Situação"}}};
 
 const forms::PrintFont kHeaderFont{QStringLiteral("Arial"), 11, false, false};
 const forms::PrintFont kLineFont{QStringLiteral("Arial"), 10, false, false};
@@ -107,15 +121,8 @@ void printHeader(forms::PrintJob& job, double& row, int page, const ReportSelect
                  dateText(selection.end),
              kHeaderFont);
     row += kStep;
-    static const std::array<std::pair<double, const char*>, 7> titles{{{15, "Data"},
-                                                                       {35, "Horário"},
-                                                                       {50, "Cliente"},
-                                                                       {140, "Ligação"},
-                                                                       {168, "Tipo"},
-                                                                       {195, "Atendente"},
-                                                                       {252, "Situação"}}};
-    for (const auto& [col, title] : titles) {
-        job.text(row, col, QString::fromUtf8(title), kLineFont);
+    for (const Column& c : kColumns) {
+        job.text(row, c.col, QString::fromUtf8(c.title), kLineFont);
     }
     row += kStep;
     job.text(row, 15, QStringLiteral("Assunto"), kSubjectFont);
@@ -125,16 +132,21 @@ void printHeader(forms::PrintJob& job, double& row, int page, const ReportSelect
 }
 
 void printDetail(forms::PrintJob& job, double& row, const store::WorkArea& area) {
-    job.text(row, 15, storedDate(area.getD("data")), kLineFont);
-    job.text(row, 35, storedText(area, "hora"), kLineFont);
-    job.text(row, 50, storedText(area, "cliente", 20), kLineFont);
     const std::string called = area.getD("dataliga");
-    if (!called.empty()) {
-        job.text(row, 140, storedDate(called) + QLatin1Char(' ') + storedText(area, "horaliga"), kLineFont);
+    const std::array<QString, kColumns.size()> values{
+        storedDate(area.getD("data")),
+        storedText(area, "hora"),
+        storedText(area, "cliente", 20),
+        called.empty() ? QString() : storedDate(called) + QLatin1Char(' ') + storedText(area, "horaliga"),
+        entry(environment::VETAGENDA, area.getN("tipo")),
+        storedText(area, "nomefunc", 30),
+        entry(environment::VETSITUACAO, area.getN("situacao"))};
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        // Each value is cut where the next column starts (the last where the rules end).
+        const double end = i + 1 < kColumns.size() ? kColumns[i + 1].col : kRuleTo;
+        job.text(row, kColumns[i].col, forms::fitToWidth(values[i], kLineFont, end - kColumns[i].col),
+                 kLineFont);
     }
-    job.text(row, 168, entry(environment::VETAGENDA, area.getN("tipo")), kLineFont);
-    job.text(row, 195, storedText(area, "nomefunc", 30), kLineFont);
-    job.text(row, 252, entry(environment::VETSITUACAO, area.getN("situacao")), kLineFont);
     const QString subject = storedText(area, "assunto", 150);
     if (!subject.isEmpty()) {
         row += kStep;

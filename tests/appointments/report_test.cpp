@@ -8,7 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
+#include <utility>
 
 #include "appointments/editor.h"
 #include "appointments/list_window.h"
@@ -20,6 +24,7 @@
 #include "forms/date_box.h"
 #include "forms/form_registry.h"
 #include "forms/message_box.h"
+#include "forms/print_document.h"
 #include "forms/print_job.h"
 #include "forms/printer_choice.h"
 #include "forms/work_area_source.h"
@@ -182,6 +187,18 @@ class ReportTest : public ::testing::Test {
         for (const auto& t : page.texts) {
             if (t.col == 50 && t.row >= 34) {
                 out << t.text;
+            }
+        }
+        return out;
+    }
+
+    // The texts of a row by column, in the order printed.
+    using Placed = std::pair<double, QString>;
+    static std::vector<Placed> placedAtRow(const RecordedPrints::Page& page, double row) {
+        std::vector<Placed> out;
+        for (const auto& t : page.texts) {
+            if (t.row == row) {
+                out.emplace_back(t.col, t.text);
             }
         }
         return out;
@@ -391,9 +408,9 @@ TEST_F(ReportTest, AllSituationsTakeOpenAndConcludedOnes) {
               QStringList({QStringLiteral("ABERTO"), QStringLiteral("CONCLUIDO")}));
 }
 
-TEST_F(ReportTest, TheHeaderAndADetailLineInTheirPlaces) {
+TEST_F(ReportTest, TheHeaderInItsPlacesAndEveryValueOfADetailLineUnderItsColumn) {
     add({"20240310", "CLIENTE COM UM NOME BEM MAIS LONGO QUE VINTE", 2, "20240311", "TRAZER OS DOCUMENTOS", 2,
-         "08:30", "FUNCIONARIA COM NOME DE MAIS DE TRINTA LETRAS", "16:45"});
+         "08:30", "ILIDIO LUIZ FILIPE TITO JULIO LIMA", "16:45"});
     RecordedPrints prints;
     run(QStringLiteral("10032024"), QStringLiteral("10032024"), 3);
     ASSERT_EQ(prints.jobs.size(), 1U);
@@ -403,10 +420,6 @@ TEST_F(ReportTest, TheHeaderAndADetailLineInTheirPlaces) {
               QStringList({QStringLiteral("Data: 15/03/2024"), QStringLiteral("Página: 1")}));
     EXPECT_EQ(find(page, QStringLiteral("Página: 1"))->col, 160);
     EXPECT_EQ(textsAtRow(page, 16), QStringList{QStringLiteral("RELATÓRIO DE AGENDAMENTOS E LIGAÇÕES")});
-    EXPECT_EQ(textsAtRow(page, 24),
-              QStringList({QStringLiteral("Data"), QStringLiteral("Horário"), QStringLiteral("Cliente"),
-                           QStringLiteral("Ligação"), QStringLiteral("Tipo"), QStringLiteral("Atendente"),
-                           QStringLiteral("Situação")}));
     const forms::PrintedText* subjectTitle = find(page, QStringLiteral("Assunto"));
     ASSERT_NE(subjectTitle, nullptr);
     EXPECT_EQ(subjectTitle->row, 28);
@@ -418,11 +431,22 @@ TEST_F(ReportTest, TheHeaderAndADetailLineInTheirPlaces) {
     EXPECT_EQ(page.lines[1].toCol, 280);
     EXPECT_NEAR(page.lines[1].pen, 0.2, 1e-6);
 
-    EXPECT_EQ(textsAtRow(page, 34),
-              QStringList({QStringLiteral("10/03/2024"), QStringLiteral("08:30"),
-                           QStringLiteral("CLIENTE COM UM NOME"), QStringLiteral("11/03/2024 16:45"),
-                           QStringLiteral("Ligação"), QStringLiteral("FUNCIONARIA COM NOME DE MAIS D"),
-                           QStringLiteral("Concluído")}));
+    // The column titles and the values of a detail line under them, all Arial 10; the client cut to
+    // 20 characters and the attendant to 30.
+    const std::vector<Placed> titles{{15, "Data"},  {35, "Horário"},    {50, "Cliente"},  {140, "Ligação"},
+                                     {168, "Tipo"}, {195, "Atendente"}, {252, "Situação"}};
+    const std::vector<Placed> detail{
+        {15, "10/03/2024"},        {35, "08:30"},    {50, "CLIENTE COM UM NOME"},
+        {140, "11/03/2024 16:45"}, {168, "Ligação"}, {195, "ILIDIO LUIZ FILIPE TITO JULIO"},
+        {252, "Concluído"}};
+    EXPECT_EQ(placedAtRow(page, 24), titles);
+    EXPECT_EQ(placedAtRow(page, 34), detail);
+    const forms::PrintFont arial10{QStringLiteral("Arial"), 10, false, false};
+    for (const auto& t : page.texts) {
+        if (t.row == 24 || t.row == 34) {
+            EXPECT_EQ(t.font, arial10) << t.text.toStdString();
+        }
+    }
     const forms::PrintedText* subject = find(page, QStringLiteral("TRAZER OS DOCUMENTOS"));
     ASSERT_NE(subject, nullptr);
     EXPECT_EQ(subject->row, 38);
@@ -433,6 +457,61 @@ TEST_F(ReportTest, TheHeaderAndADetailLineInTheirPlaces) {
     EXPECT_EQ(totalLabel->row, 46) << "one empty line after the last appointment";
     EXPECT_EQ(totalLabel->col, 15);
     EXPECT_EQ(totalLabel->font.size, 11);
+}
+
+// The words of a detail line as printed into a PDF file: each starts in a column and ends before
+// the next one starts (the last before the rules end), so that no value runs into another.
+TEST_F(ReportTest, ALongValueIsCutWhereTheNextColumnStarts) {
+    add({"20240310", "ANA", 1, "20240311", "", 2, "08:30", "MARIA APARECIDA DOS SANTOS GUSMÃO", "16:45"});
+    const QString pdf = m_dir.filePath(QStringLiteral("agendamentos.pdf"));
+    m_choice.answers = {forms::ChosenPrinter{forms::pdfPrinterName(), pdf}};
+    run(QStringLiteral("10032024"), QStringLiteral("10032024"), 1);
+    ASSERT_TRUE(m_boxes.seen.empty());
+
+    std::vector<pdf_support::Word> line;
+    for (const pdf_support::Word& w : pdf_support::words(pdf)) {
+        if (std::abs(w.yMin - pdf_support::points(34)) <= 1.5) {
+            line.push_back(w);
+        }
+    }
+    std::sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.xMin < b.xMin; });
+    const std::array<double, 8> edges{15, 35, 50, 140, 168, 195, 252, 280};
+    QStringList words;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const pdf_support::Word& w = line[i];
+        words << w.text;
+        const double from = w.xMin * 25.4 / 72;
+        const auto next = std::upper_bound(edges.begin(), edges.end(), from + 0.1);
+        ASSERT_NE(next, edges.begin()) << w.text.toStdString();
+        ASSERT_NE(next, edges.end()) << w.text.toStdString();
+        EXPECT_LE(w.xMax, pdf_support::points(*next) + 0.1)
+            << w.text.toStdString() << " runs past the column at " << *next;
+        if (i > 0) {
+            EXPECT_LE(line[i - 1].xMax, w.xMin + 0.1)
+                << line[i - 1].text.toStdString() << " is printed over " << w.text.toStdString();
+        }
+    }
+    EXPECT_TRUE(words.contains(QStringLiteral("Aberto"))) << words.join(u' ').toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("16:45"))) << words.join(u' ').toStdString();
+
+    // The attendant is the widest start of the name that fits its column.
+    m_choice.answers = {forms::ChosenPrinter{QStringLiteral("Laser"), {}}};
+    RecordedPrints prints;
+    press("botaoimprime");
+    ASSERT_EQ(prints.jobs.size(), 1U);
+    const auto& page = prints.jobs[0].pages.at(0);
+    const forms::PrintedText* attendant = nullptr;
+    for (const auto& t : page.texts) {
+        if (t.row == 34 && t.col == 195) {
+            attendant = &t;
+        }
+    }
+    ASSERT_NE(attendant, nullptr);
+    const QString name = QStringLiteral("MARIA APARECIDA DOS SANTOS GUS");
+    ASSERT_TRUE(name.startsWith(attendant->text)) << attendant->text.toStdString();
+    ASSERT_LT(attendant->text.size(), name.size());
+    EXPECT_LE(forms::printedWidth(attendant->text, attendant->font), 252 - 195);
+    EXPECT_GT(forms::printedWidth(name.left(attendant->text.size() + 1), attendant->font), 252 - 195);
 }
 
 TEST_F(ReportTest, KindsAndSituationsOutsideTheListsLeaveTheirColumnsBlank) {
