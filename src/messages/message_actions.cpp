@@ -1,11 +1,11 @@
 #include "messages/message_actions.h"
 
-#include <QCoreApplication>
 #include <utility>
 
 #include "forms/data_browse.h"
 #include "forms/date_box.h"
 #include "forms/masked_box.h"
+#include "forms/message_pump.h"
 #include "forms/text_box.h"
 #include "funcoes/msgbox.h"
 #include "messages/message_fields.h"
@@ -36,7 +36,7 @@ void finish(QWidget* w, store::WorkArea& recado) {
     shell::showMessagesNotice(!recado.eof());
     browse->setFocus();
     browse->refresh();
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 // Locks the message at the current record for a change; a message that another workstation has
@@ -62,7 +62,7 @@ bool lockMessage(QWidget* w, store::WorkArea& recado, const QString& absent) {
 MessageFrame* lockCurrentMessage(const QString& absent) {
     MessageFrame* w = openFrame(kWindow);
     if (w == nullptr) {
-        QCoreApplication::processEvents();
+        forms::letPendingMessagesRun();
         return nullptr;
     }
     store::WorkArea& recado = area(kRecado);
@@ -105,7 +105,7 @@ ScopedDeliveryInterruption::~ScopedDeliveryInterruption() {
 void WN_GRAVARECADO(int mode) {
     MessageFrame* w = openFrame(kWindow);
     if (w == nullptr) {
-        QCoreApplication::processEvents();
+        forms::letPendingMessagesRun();
         return;
     }
     store::WorkArea& recado = area(kRecado);
@@ -124,7 +124,7 @@ void WN_GRAVARECADO(int mode) {
         recado.unlock();
         funcoes::ERROREDE(QStringLiteral("Recado"));
         frameBrowse(w)->refresh();
-        QCoreApplication::processEvents();
+        forms::letPendingMessagesRun();
         return;
     }
     writeInputs(w, recado);
