@@ -294,6 +294,7 @@ void WN_IMPAGENDA() {
         // the windows keep painting the progress.
         const forms::BusyWindows busy;
         forms::MessagePump pump;
+        pump.run();
         printReport(*area, selection, job, [&pump](const QString& text) {
             setProgress(text);
             pump.tick();
