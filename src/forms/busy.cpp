@@ -114,8 +114,8 @@ bool BusyWindows::eventFilter(QObject* watched, QEvent* event) {
         m_ownWindows.emplace_back(static_cast<QWidget*>(watched));
         return false;
     }
-    if (!isInput(type) || (type == QEvent::Close && !event->spontaneous())) {
-        return false;  // painting, timers, the program's own closes
+    if (!isInput(type)) {
+        return false;  // painting, timers, hiding and showing
     }
     const QWidget* window = windowOf(watched);
     if (window != nullptr && opensDuringTheWait(window)) {

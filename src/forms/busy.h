@@ -11,9 +11,9 @@ namespace forms {
 // While alive the program waits on a call: a wait cursor shows, and every key, click, wheel turn,
 // shortcut and close request from the desktop is dropped (not queued for afterwards), whatever object
 // it is meant for, and no action registered through userAction() runs. Painting, timers and the
-// program's own closes go on. The one way in is a window that opens during the wait (the wait's own
-// box): it takes its input as usual, and the modality keeps every other window out. For a call that
-// must return only when its work ends but keeps the windows alive meanwhile through a MessagePump.
+// program's own releases of windows go on. The one way in is a window that opens during the wait (the wait's
+// own box): it takes its input as usual, and the modality keeps every other window out. For a call that must
+// return only when its work ends but keeps the windows alive meanwhile through a MessagePump.
 class BusyWindows : public QObject {
   public:
     BusyWindows();
