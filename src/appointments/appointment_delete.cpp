@@ -1,10 +1,10 @@
 #include "appointments/appointment_delete.h"
 
-#include <QCoreApplication>
 #include <QDate>
 
 #include "appointments/appointment_state.h"
 #include "appointments/list_window.h"
+#include "forms/message_pump.h"
 #include "funcoes/msgbox.h"
 #include "store/work_area.h"
 
@@ -53,7 +53,7 @@ void WN_EXAGENDAMENTO() {
     }
     area.goTo(REGAGENDAR);
     syncList(REGAGENDAR);
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 }  // namespace appointments

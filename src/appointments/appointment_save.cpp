@@ -1,10 +1,9 @@
 #include "appointments/appointment_save.h"
 
-#include <QCoreApplication>
-
 #include "appointments/appointment_state.h"
 #include "appointments/editor.h"
 #include "appointments/list_window.h"
+#include "forms/message_pump.h"
 #include "funcoes/msgbox.h"
 #include "platform/codepage.h"
 #include "shell/notices.h"
@@ -92,7 +91,7 @@ void WN_AGENDAMENTOGRAVA(int mode) {
         BOTAOPRINC(1);
         syncList(area.recNo());
     }
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 }  // namespace appointments

@@ -1,7 +1,6 @@
 #include "appointments/editor.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include "forms/guarded.h"
 #include "forms/masked_box.h"
 #include "forms/memo_box.h"
+#include "forms/message_pump.h"
 #include "forms/text_box.h"
 #include "forms/tool_bar.h"
 #include "forms/tool_buttons.h"
@@ -336,7 +336,7 @@ void WN_EDAGENDAMENTO(int mode) {
     forms::centre(w);
     w->show();
     w->activateWindow();
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 void ATUALIZA() {
@@ -384,7 +384,7 @@ void WN_FECHAEDAGENDAMENTO() {
         BOTAOPRINC(1);
         syncList(area.recNo());
     }
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 }  // namespace appointments

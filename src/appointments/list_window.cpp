@@ -1,7 +1,6 @@
 #include "appointments/list_window.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -15,6 +14,7 @@
 #include "forms/actions.h"
 #include "forms/data_browse.h"
 #include "forms/form_registry.h"
+#include "forms/message_pump.h"
 #include "forms/tool_bar.h"
 #include "forms/tool_buttons.h"
 #include "forms/window_setup.h"
@@ -144,7 +144,7 @@ void WN_AGENDAMENTO() {
     browse->refresh();
     forms::centre(w);
     w->show();
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 void WN_FECHAAGENDAMENTO() {
@@ -156,7 +156,7 @@ void WN_FECHAAGENDAMENTO() {
         agendar().goTo(browse->value());
     }
     forms::releaseWindow(w);
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 bool BOTAOPRINC(int mode) {

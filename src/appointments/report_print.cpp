@@ -1,7 +1,6 @@
 #include "appointments/report_print.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -9,9 +8,11 @@
 #include <memory>
 
 #include "environment/table_layouts.h"
+#include "forms/busy.h"
 #include "forms/combo_box.h"
 #include "forms/date_box.h"
 #include "forms/form_registry.h"
+#include "forms/message_pump.h"
 #include "forms/print_document.h"
 #include "forms/print_job.h"
 #include "forms/printer_choice.h"
@@ -192,11 +193,10 @@ void refuse(const char* text, const char* focus) {
     }
 }
 
-void showProgress(const QString& text) {
+void setProgress(const QString& text) {
     if (auto* label = field<QLabel>("lbimprimir")) {
         label->setText(text);
     }
-    QCoreApplication::processEvents();
 }
 
 }  // namespace
@@ -301,9 +301,25 @@ void WN_IMPAGENDA() {
         return;
     }
     job.startDocument(QStringLiteral("AGENDAMENTO"));
-    printReport(*area, selection, job, showProgress);
-    job.endDocument();
-    showProgress(QStringLiteral("Imprimir"));
+    {
+        // The run writes the printer's file: the person's input is dropped until it is whole, and
+        // the windows keep painting the progress.
+        const forms::BusyWindows busy;
+        forms::MessagePump pump;
+        pump.run();
+        printReport(*area, selection, job, [&pump](const QString& text) {
+            setProgress(text);
+            pump.tick();
+        });
+        if (!job.previewMode()) {
+            job.endDocument();
+        }
+    }
+    if (job.previewMode()) {
+        job.endDocument();  // the preview, from which the person prints
+    }
+    setProgress(QStringLiteral("Imprimir"));
+    forms::letPendingMessagesRun();
 }
 
 }  // namespace appointments

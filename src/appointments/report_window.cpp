@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QWidget>
@@ -15,6 +14,7 @@
 #include "forms/date_box.h"
 #include "forms/form_registry.h"
 #include "forms/guarded.h"
+#include "forms/message_pump.h"
 #include "forms/tool_bar.h"
 #include "forms/window_setup.h"
 #include "platform/clock.h"
@@ -149,7 +149,7 @@ void WN_IMPRIMEAGENDA() {
     buildWindow(w);
     forms::centre(w);
     w->show();
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 void WN_TESTATPDATA() {
@@ -159,7 +159,7 @@ void WN_TESTATPDATA() {
         return;
     }
     dateKind->setText(VETTIPODATA.value(situation->currentIndex()));
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 void WN_FECHAIMPAGENDAMENTO() {
@@ -177,7 +177,7 @@ void WN_FECHAIMPAGENDAMENTO() {
         }
     }
     forms::releaseWindow(w);
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 }  // namespace appointments

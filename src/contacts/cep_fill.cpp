@@ -1,6 +1,5 @@
 #include "contacts/cep_fill.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QPointer>
 
@@ -61,9 +60,9 @@ void WN_PESQUISACEP() {
                 box->setText(environment::VETORCEP[i]);
             }
         }
-        QCoreApplication::processEvents();
+        forms::letPendingMessagesRun();
     }
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 }  // namespace contacts

@@ -1,9 +1,8 @@
 #include "contacts/contact_delete.h"
 
-#include <QCoreApplication>
-
 #include "contacts/contact_fields.h"
 #include "contacts/main_browse.h"
+#include "forms/message_pump.h"
 #include "funcoes/msgbox.h"
 #include "platform/blanks.h"
 #include "platform/codepage.h"
@@ -15,7 +14,7 @@ namespace {
 
 void resync(store::WorkArea& agenda) {
     syncBrowse(agenda.recNo());
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 }  // namespace

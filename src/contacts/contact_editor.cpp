@@ -20,6 +20,7 @@
 #include "contacts/window_parts.h"
 #include "forms/actions.h"
 #include "forms/form_registry.h"
+#include "forms/message_pump.h"
 #include "forms/text_box.h"
 #include "forms/tool_bar.h"
 #include "funcoes/msgbox.h"
@@ -186,7 +187,7 @@ void ATUALIZA() {
             edit->setText(platform::trimRightBlanks(platform::fromAnsi(agenda.getC(b.field))));
         }
     }
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 void FECHAALTERA() {
@@ -199,7 +200,7 @@ void FECHAALTERA() {
         syncBrowse(agenda.recNo());
     }
     releaseContactEditor();
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 }  // namespace contacts

@@ -1,12 +1,12 @@
 #include "contacts/contact_save.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 
 #include "contacts/contact_editor.h"
 #include "contacts/contact_fields.h"
 #include "contacts/contact_layout.h"
 #include "contacts/main_browse.h"
+#include "forms/message_pump.h"
 #include "forms/text_box.h"
 #include "funcoes/msgbox.h"
 #include "platform/blanks.h"
@@ -91,7 +91,7 @@ void WN_AGENDAGRAVA(int mode) {
     } else {
         releaseContactEditor();
     }
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 }  // namespace contacts

@@ -1,7 +1,6 @@
 #include "contacts/contact_view.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QIcon>
@@ -14,6 +13,7 @@
 #include "contacts/main_browse.h"
 #include "contacts/window_parts.h"
 #include "forms/form_registry.h"
+#include "forms/message_pump.h"
 #include "forms/tool_bar.h"
 #include "funcoes/msgbox.h"
 #include "globals/globals.h"
@@ -109,7 +109,7 @@ void ATUALIZA2() {
             label->setText(platform::fromAnsi(agenda.getC(b.field)));
         }
     }
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 void FECHACONSULTA() {

@@ -1,7 +1,6 @@
 #include "contacts/search.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDialog>
 #include <QIcon>
 #include <QKeySequence>
@@ -13,6 +12,7 @@
 #include "contacts/main_browse.h"
 #include "contacts/search_scan.h"
 #include "contacts/window_parts.h"
+#include "forms/busy.h"
 #include "forms/combo_box.h"
 #include "forms/data_browse.h"
 #include "forms/form_registry.h"
@@ -208,7 +208,9 @@ void WN_EFETUAPESQUISA() {
                 progress->setText(QStringLiteral("Pesquisando o Contato. Aguarde!"));
                 progress->show();
             }
-            // Window messages run before the scan and then on a time budget, hits or not.
+            // Window messages run before the scan and then on a time budget, hits or not; the
+            // person's input is dropped meanwhile, the search window's close request included.
+            const forms::BusyWindows busy;
             forms::MessagePump pump;
             pump.run();
             scanContacts(
@@ -235,7 +237,7 @@ void WN_EFETUAPESQUISA() {
     }
     const store::RecNo picked = agenda.recNo();
     syncBrowse(picked);
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
     if (shown) {
         // A pick deleted elsewhere since the scan leaves the browse on another contact,
         // which must not open in its place.

@@ -1,7 +1,6 @@
 #include "contacts/window_parts.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QIcon>
@@ -11,6 +10,8 @@
 
 #include "forms/actions.h"
 #include "forms/form_registry.h"
+#include "forms/message_pump.h"
+#include "forms/modal_window.h"
 
 namespace contacts {
 
@@ -53,13 +54,14 @@ void addShortcuts(QWidget* w, std::initializer_list<QKeySequence> keys, std::fun
 }
 
 void runWindow(QDialog* w) {
+    const forms::KeyboardBack back;
     QPointer<QDialog> window = w;
     centre(window);
     window->exec();
     if (window) {
         forms::releaseWindow(window);
     }
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 }  // namespace contacts

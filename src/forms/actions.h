@@ -15,7 +15,8 @@ class QWidget;
 namespace forms {
 
 // Where windows attach their actions. Each action runs through guarded(), so an exception it throws
-// goes to the program's error handler instead of through the event dispatch.
+// goes to the program's error handler instead of through the event dispatch; those the person starts
+// run through userAction(), so none starts while a wait holds the input out.
 
 // A key of window (any child may have the focus) that runs action.
 QShortcut* addShortcut(QWidget* window, const QKeySequence& key, std::function<void()> action);

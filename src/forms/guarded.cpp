@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "forms/busy.h"
 #include "forms/release_all.h"
 
 namespace forms {
@@ -42,6 +43,17 @@ std::function<void()> guarded(std::function<void()> action) {
             action();
         } catch (...) {
             reportError(std::current_exception());
+        }
+    };
+}
+
+std::function<void()> userAction(std::function<void()> action) {
+    if (!action) {
+        return {};
+    }
+    return [action = guarded(std::move(action))] {
+        if (!BusyWindows::holdsInput()) {
+            action();
         }
     };
 }

@@ -15,6 +15,10 @@ using ErrorHandler = std::function<void(const QString& error)>;
 // browse actions, timers) runs through it, so none unwinds through the event dispatch.
 std::function<void()> guarded(std::function<void()> action);
 
+// An action the person starts (a key, a click, a menu item, a close request): guarded, and dropped
+// while a wait holds the input out (BusyWindows), so that nothing starts inside another action's wait.
+std::function<void()> userAction(std::function<void()> action);
+
 // Hands the exception to the error handler; without one it is written to the standard error and the
 // program ends with code 1 (endProgram).
 void reportError(std::exception_ptr error);

@@ -1,5 +1,7 @@
 #include "forms/masked_box.h"
 
+#include <QFocusEvent>
+
 namespace forms {
 namespace {
 
@@ -57,6 +59,13 @@ bool MaskedBox::isEmpty() const {
         }
     }
     return true;
+}
+
+void MaskedBox::focusInEvent(QFocusEvent* event) {
+    TextBox::focusInEvent(event);
+    if (event->reason() != Qt::MouseFocusReason && cursorPosition() >= text().size()) {
+        selectAll();
+    }
 }
 
 }  // namespace forms

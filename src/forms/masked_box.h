@@ -26,6 +26,12 @@ class MaskedBox : public TextBox {
     void setValue(const QString& value);
     bool isEmpty() const;
 
+  protected:
+    // Given the focus by the program or the keyboard with the cursor past the last place, where
+    // nothing typed could land (as after setValue), the box selects its text so that digits typed at
+    // once replace it.
+    void focusInEvent(QFocusEvent* event) override;
+
   private:
     QString m_mask;
 };

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "forms/modal_window.h"
+
 namespace forms {
 
 namespace {
@@ -90,7 +92,8 @@ MsgResult showMessage(const MessageRequest& request) {
         return g_handler->answer(request);
     }
 
-    QPointer<Box> box = new Box(QApplication::activeWindow(), request.closable);
+    const KeyboardBack back;
+    QPointer<Box> box = new Box(back.owner(), request.closable);
     box->setWindowTitle(request.title);
     box->setTextFormat(Qt::PlainText);
     QString text = request.text;

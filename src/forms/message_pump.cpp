@@ -4,6 +4,10 @@
 
 namespace forms {
 
+void letPendingMessagesRun() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 MessagePump::MessagePump(std::chrono::milliseconds budget) : m_budget(budget.count()) {
     m_since.start();
 }

@@ -5,9 +5,15 @@
 
 namespace forms {
 
+// Lets pending window messages run (painting, timers, deferred deletions) while the person's keys and
+// clicks stay queued until the caller is back in the event loop: the closing step of a window routine,
+// through which no other action can start inside this one.
+void letPendingMessagesRun();
+
 // Lets pending window messages run from inside a long loop on a time budget: the loop calls tick() on
 // every turn, and the messages run when the budget has passed since they last ran, so the windows
-// keep painting and answering however few turns end in something to show.
+// keep painting however few turns end in something to show. Input is let in too: use it under a
+// BusyWindows, which drops it.
 class MessagePump {
   public:
     static constexpr std::chrono::milliseconds kBudget{50};

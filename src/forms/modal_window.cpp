@@ -1,12 +1,13 @@
 #include "forms/modal_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 
 #include "forms/form_registry.h"
+#include "forms/message_pump.h"
 
 namespace forms {
 
@@ -44,14 +45,46 @@ void centreOnScreen(QWidget* w) {
     }
 }
 
+QWidget* dialogOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    if (QWidget* active = QApplication::activeWindow()) {
+        return active;
+    }
+    return mainWindow();
+}
+
+KeyboardBack::KeyboardBack() : m_owner(dialogOwner()) {
+    if (m_owner != nullptr) {
+        m_focus = m_owner->focusWidget();
+    }
+}
+
+KeyboardBack::~KeyboardBack() {
+    QWidget* owner = m_owner;
+    if (owner == nullptr || !owner->isVisible() || isReleased(owner)) {
+        return;
+    }
+    owner->activateWindow();
+    QWidget* focus = owner->focusWidget();
+    if ((focus == nullptr || !focus->isVisible()) && m_focus != nullptr && m_focus->isVisible()) {
+        focus = m_focus;
+    }
+    if (focus != nullptr && focus->isEnabled()) {
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
 void runModalWindow(QDialog* w) {
+    const KeyboardBack back;
     QPointer<QDialog> window = w;
     centreOnScreen(window);
     window->exec();
     if (window) {
         releaseWindow(window);
     }
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 }  // namespace forms

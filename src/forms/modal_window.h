@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include "forms/window_setup.h"
@@ -29,7 +30,29 @@ void prepareModalWindow(QDialog* w, const QString& name, const QString& title, i
 // Moves a window to the middle of the primary screen.
 void centreOnScreen(QWidget* w);
 
-// Centres the window and shows it modally until it closes; releases it if it still exists.
+// Centres the window and shows it modally until it closes; releases it if it still exists. The
+// window that was active gets the keyboard back afterwards (KeyboardBack).
 void runModalWindow(QDialog* w);
+
+// The window a dialog opened now belongs to: the modal window on top, else the active window, else
+// the main window.
+QWidget* dialogOwner();
+
+// While alive, a dialog of the window that owned the moment of its construction (dialogOwner()) is
+// open; when it goes, that window, if still shown, is made active again and its focus widget (the
+// control that had the focus, unless the routine moved it meanwhile) takes the keyboard.
+class KeyboardBack {
+  public:
+    KeyboardBack();
+    ~KeyboardBack();
+    KeyboardBack(const KeyboardBack&) = delete;
+    KeyboardBack& operator=(const KeyboardBack&) = delete;
+
+    QWidget* owner() const { return m_owner; }
+
+  private:
+    QPointer<QWidget> m_owner;
+    QPointer<QWidget> m_focus;
+};
 
 }  // namespace forms

@@ -16,6 +16,7 @@
 #include <QToolBar>
 
 #include "forms/form_registry.h"
+#include "forms/modal_window.h"
 
 namespace forms {
 
@@ -84,7 +85,8 @@ void paintAll(const PrintDocument& document, QPrinter* printer) {
 // Qt's preview window over the recorded pages. Its print button prints them on the printer that
 // was chosen already, without a second printer dialog; page set-up is the program's.
 void showPreview(const PrintDocument& document, QPrinter& printer) {
-    QPrintPreviewDialog dialog(&printer, mainWindow());
+    const KeyboardBack back;
+    QPrintPreviewDialog dialog(&printer, back.owner());
     dialog.setObjectName(QStringLiteral("janelavisualiza"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                      [&document](QPrinter* target) { paintAll(document, target); });

@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "forms/form_registry.h"
+#include "forms/modal_window.h"
 #include "forms/text_box.h"
 
 namespace forms {
@@ -34,7 +35,7 @@ QString pdfPath(const QString& typed) {
 class ChoiceBox : public QDialog {
   public:
     ChoiceBox(const QStringList& installed, const QString& defaultPrinter, const QString& pdfName)
-        : QDialog(mainWindow()) {
+        : QDialog(dialogOwner()) {
         setObjectName(QStringLiteral("janelaimpressora"));
         setWindowTitle(QStringLiteral("Selecione a Impressora"));
         setWindowIcon(QIcon(QStringLiteral(":/ICONEAB")));
@@ -138,6 +139,7 @@ ChosenPrinter choosePrinter(const QString& pdfName) {
     if (g_handler != nullptr) {
         return g_handler->choose(installed, defaultPrinter, pdfName);
     }
+    const KeyboardBack back;
     ChoiceBox box(installed, defaultPrinter, pdfName);
     if (QWidget* parent = box.parentWidget()) {
         box.move(parent->geometry().center() - QPoint(kWidth / 2, kHeight / 2));

@@ -45,7 +45,7 @@ void closeThroughRoutine(QWidget* w, QCloseEvent* event, const std::function<voi
     }
     event->ignore();
     if (leave) {
-        guarded(leave)();
+        userAction(leave)();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "forms/form_registry.h"
+#include "forms/message_pump.h"
 #include "forms/session.h"
 #include "globals/globals.h"
 #include "platform/clock.h"
@@ -94,10 +95,6 @@ QWidget* buildSplash() {
     return window;
 }
 
-void paintPending() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 }  // namespace
 
 void WN_SPLASH(int action) {
@@ -116,7 +113,7 @@ void WN_SPLASH(int action) {
     }
     g_splash = buildSplash();
     g_splash->show();
-    paintPending();
+    forms::letPendingMessagesRun();
 
     WN_FRASEPROFET();
     PARASPLASH();
@@ -127,7 +124,7 @@ void WN_SPLASH(int action) {
 void PARASPLASH() {
     const QDateTime end = platform::clock().now().addSecs(3);
     while (platform::clock().now() < end) {
-        paintPending();
+        forms::letPendingMessagesRun();
         QThread::msleep(10);
     }
 }
@@ -138,7 +135,7 @@ void WN_MENSASPLASH(const QString& text) {
     }
     if (auto* status = g_splash->findChild<QLabel*>(QStringLiteral("lbindexa"))) {
         status->setText(text);
-        paintPending();
+        forms::letPendingMessagesRun();
     }
 }
 

@@ -1,9 +1,8 @@
 #include "messages/delivered_window.h"
 
-#include <QCoreApplication>
-
 #include "forms/data_browse.h"
 #include "forms/form_registry.h"
+#include "forms/message_pump.h"
 #include "messages/message_fields.h"
 #include "messages/message_frame.h"
 #include "store/workspace.h"
@@ -67,7 +66,7 @@ void WN_EDITARECADOEN(int /*mode*/) {
     }
     setBrowseState(w, false);
     focusInput(w, "txdata");
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 void WN_CANCELARECADOEN() {
@@ -78,7 +77,7 @@ void WN_CANCELARECADOEN() {
     clearInputs(w);
     setBrowseState(w, true);
     highlight(w, g_shown != 0 ? g_shown : recadoen().recNo());
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 void WN_FECHARECADOSEN() {

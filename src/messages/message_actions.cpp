@@ -1,11 +1,11 @@
 #include "messages/message_actions.h"
 
-#include <QCoreApplication>
 #include <utility>
 
 #include "forms/data_browse.h"
 #include "forms/date_box.h"
 #include "forms/masked_box.h"
+#include "forms/message_pump.h"
 #include "forms/text_box.h"
 #include "funcoes/msgbox.h"
 #include "messages/message_fields.h"
@@ -37,7 +37,7 @@ void finish(QWidget* w, store::WorkArea& recado) {
     shell::showMessagesNotice(!recado.eof());
     browse->setFocus();
     browse->refresh();
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 // Locks the message at the current record for a change; a message that another workstation has
@@ -63,7 +63,7 @@ bool lockMessage(QWidget* w, store::WorkArea& recado, const QString& absent) {
 MessageFrame* lockCurrentMessage(const QString& absent) {
     MessageFrame* w = openFrame(kWindow);
     if (w == nullptr) {
-        QCoreApplication::processEvents();
+        forms::letPendingMessagesRun();
         return nullptr;
     }
     store::WorkArea& recado = area(kRecado);
@@ -106,7 +106,7 @@ ScopedDeliveryInterruption::~ScopedDeliveryInterruption() {
 void WN_GRAVARECADO(int mode) {
     MessageFrame* w = openFrame(kWindow);
     if (w == nullptr) {
-        QCoreApplication::processEvents();
+        forms::letPendingMessagesRun();
         return;
     }
     store::WorkArea& recado = area(kRecado);
@@ -125,7 +125,7 @@ void WN_GRAVARECADO(int mode) {
         recado.unlock();
         funcoes::ERROREDE(QStringLiteral("Recado"));
         frameBrowse(w)->refresh();
-        QCoreApplication::processEvents();
+        forms::letPendingMessagesRun();
         return;
     }
     writeInputs(w, recado);

@@ -1,11 +1,10 @@
 #include "messages/received_window.h"
 
-#include <QCoreApplication>
-
 #include "forms/data_browse.h"
 #include "forms/date_box.h"
 #include "forms/form_registry.h"
 #include "forms/masked_box.h"
+#include "forms/message_pump.h"
 #include "messages/message_actions.h"
 #include "messages/message_fields.h"
 #include "messages/message_frame.h"
@@ -98,7 +97,7 @@ void WN_EDITARECADO(int mode) {
     }
     setBrowseState(w, false);
     focusInput(w, "txdata");
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 void WN_CANCELARECADO() {
@@ -109,7 +108,7 @@ void WN_CANCELARECADO() {
     clearInputs(w);
     setBrowseState(w, true);
     highlight(w, recado().recNo());
-    QCoreApplication::processEvents();
+    forms::letPendingMessagesRun();
 }
 
 void WN_FECHARECADOS() {

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "environment/abre_arq.h"
+#include "forms/busy.h"
 #include "forms/form_registry.h"
 #include "forms/guarded.h"
 #include "forms/message_box.h"
@@ -44,11 +45,14 @@ void Application::watchTerminationRequests() {
                 char byte = 0;
                 while (::read(g_terminationPipe[0], &byte, 1) > 0) {
                 }
-                // Before the main window exists there is no WRELEASE to erase the temporary table.
-                if (forms::mainWindow() == nullptr) {
-                    environment::dropTemporaryTable();
-                }
-                forms::releaseAllWindows();
+                // A wait that writes a file or the tables ends first.
+                forms::BusyWindows::whenIdle([] {
+                    // Before the main window exists there is no WRELEASE to erase the temporary table.
+                    if (forms::mainWindow() == nullptr) {
+                        environment::dropTemporaryTable();
+                    }
+                    forms::releaseAllWindows();
+                });
             }));
     struct sigaction action {};
     action.sa_handler = &onTerminationRequest;

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 #include "forms/form_registry.h"
@@ -96,6 +98,14 @@ void activate(QWidget* w) {
     w->activateWindow();
     w->raise();
     waitFor([w] { return QApplication::activeWindow() == w; }, 1000);
+}
+
+void desktopCloseRequest(QWidget* window) {
+    // As the window system hands it over: to the window's platform window, which asks the widget.
+    if (QWindow* handle = window->windowHandle()) {
+        QCloseEvent request;
+        QCoreApplication::sendEvent(handle, &request);
+    }
 }
 
 void altKey(QWidget* window, char letter) {

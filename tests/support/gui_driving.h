@@ -51,6 +51,9 @@ void activate(QWidget* w);
 // Alt+letter on the window's focus widget, as the tool buttons' hot keys are pressed.
 void altKey(QWidget* window, char letter);
 
+// The desktop's close request to a window (its close box, Alt+F4 of the window manager).
+void desktopCloseRequest(QWidget* window);
+
 // A key on the window's focus widget.
 void key(QWidget* window, Qt::Key k);
 

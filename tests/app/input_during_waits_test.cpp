@@ -1,0 +1,256 @@
+// Keys, clicks and close requests that arrive while the program waits on a call (a postal-code lookup,
+// the contact search's scan, the appointments report written into a PDF file) start nothing: no box,
+// no window, no end of the program; afterwards the program answers as before.
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <map>
+
+#include "app/main_window_actions.h"
+#include "forms/busy.h"
+#include "forms/date_box.h"
+#include "forms/form_registry.h"
+#include "forms/printer_choice.h"
+#include "forms/text_box.h"
+#include "store/workspace.h"
+#include "support/gui_driving.h"
+#include "support/open_tables.h"
+#include "support/pdf_support.h"
+#include "support/test_http_server.h"
+
+namespace {
+
+using testing_support::child;
+using testing_support::whenWindow;
+
+// The letters a person can press with Alt in a window: its buttons' and its menus' '&' letters.
+QList<QChar> altLetters(QWidget* window) {
+    QList<QChar> letters;
+    auto add = [&letters](const QString& caption) {
+        const auto at = caption.indexOf(QLatin1Char('&'));
+        if (at >= 0 && at + 1 < caption.size() && !letters.contains(caption[at + 1].toLower())) {
+            letters << caption[at + 1].toLower();
+        }
+    };
+    for (const QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        add(b->text());
+    }
+    if (const auto* bar = window->findChild<QMenuBar*>()) {
+        for (const QAction* menu : bar->actions()) {
+            add(menu->text());
+        }
+    }
+    return letters;
+}
+
+// What a person does to a window while the program waits: Esc, Enter, every Alt letter, and the
+// desktop's close request.
+void knockOn(QWidget* window) {
+    if (window == nullptr || !window->isVisible()) {
+        return;
+    }
+    testing_support::activate(window);
+    QPointer<QWidget> target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(target, Qt::Key_Escape);
+    if (target) {
+        QTest::keyClick(target, Qt::Key_Return);
+    }
+    for (const QChar letter : altLetters(window)) {
+        if (target) {
+            QTest::keyClick(target, letter.toLatin1(), Qt::AltModifier);
+        }
+    }
+    if (window->isVisible()) {
+        testing_support::desktopCloseRequest(window);
+    }
+}
+
+class InputDuringWaits : public testing_support::OpenTables {
+  protected:
+    void SetUp() override {
+        OpenTables::SetUp();
+        addContact("ANA MARIA", "(11) 90000-0001");
+        addContact("BRUNO", "(11) 90000-0002");
+        for (int day = 1; day <= 28; ++day) {
+            addAppointment(
+                QStringLiteral("202612%1").arg(day, 2, 10, QLatin1Char('0')).toLatin1().constData(), "15:00",
+                1);
+        }
+        app::plugMainWindowActions();
+        buildWindow();
+    }
+    void TearDown() override {
+        shell::mainWindowActions() = {};
+        OpenTables::TearDown();
+    }
+
+    // Knocks once, during the next wait, on the waiting window and the main window, and presses
+    // `again` a second time; notes the boxes and windows the knock brought.
+    void knockDuringTheWait(QWidget* waiting, QAbstractButton* again) {
+        auto* timer = new QTimer(waiting);
+        QObject::connect(
+            timer, &QTimer::timeout, timer,
+            [this, timer, waiting = QPointer<QWidget>(waiting), again = QPointer<QAbstractButton>(again)] {
+                if (!forms::BusyWindows::active()) {
+                    return;
+                }
+                timer->stop();
+                const std::size_t boxes = m_boxes.seen.size();
+                knockOn(waiting);
+                knockOn(m_window);
+                if (again) {
+                    QTest::mouseClick(again, Qt::LeftButton);
+                }
+                m_knocked = true;
+                m_boxesFromTheKnock = m_boxes.texts().mid(static_cast<qsizetype>(boxes));
+                m_waitingWindowStayed = waiting != nullptr && waiting->isVisible();
+                m_endedDuringTheWait = !m_ended.empty();
+            });
+        timer->start(0);
+    }
+
+    // Every window of a kind once at most, and none left disabled.
+    void expectWindowsSound() {
+        std::map<QString, int> kinds;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->objectName().startsWith(QLatin1String("janela"))) {
+                ++kinds[w->objectName()];
+                EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString() << " left disabled";
+            }
+        }
+        for (const auto& [name, count] : kinds) {
+            EXPECT_EQ(count, 1) << name.toStdString();
+        }
+    }
+
+    // The exit question still takes the keyboard of the main window ("Não" keeps the program).
+    void expectTheProgramStillAnswers() {
+        ASSERT_TRUE(m_window);
+        m_boxes.seen.clear();
+        m_boxes.answers.push_back(forms::MsgResult::No);
+        testing_support::key(m_window, Qt::Key_Escape);
+        ASSERT_EQ(m_boxes.seen.size(), 1U);
+        EXPECT_TRUE(m_boxes.seen[0].text.startsWith(QStringLiteral("Confirma a saída do sistema?")));
+        EXPECT_TRUE(m_ended.empty());
+    }
+
+    bool m_knocked = false;
+    QStringList m_boxesFromTheKnock;
+    bool m_waitingWindowStayed = false;
+    bool m_endedDuringTheWait = false;
+};
+
+struct WaitCase {
+    const char* name;
+    // Opens the window of the wait as a person would, arms the knock and starts the wait; leaves the
+    // window again once the wait has ended.
+    std::function<void(InputDuringWaits&)> run;
+};
+
+class EveryWait : public InputDuringWaits, public ::testing::WithParamInterface<WaitCase> {
+  public:
+    using InputDuringWaits::knockDuringTheWait;
+    using InputDuringWaits::m_window;
+    QString m_pdf;
+};
+
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const WaitCase kWaits[] = {
+    {"PostalCodeLookup",
+     [](InputDuringWaits& t) {
+         testsupport::TestHttpServer slow([](testsupport::Connection& c) {
+             if (c.pause(std::chrono::milliseconds(1200))) {
+                 c.send(testsupport::TestHttpServer::withLength(
+                     "cep:1|logradouro:Rua Lenta|complemento:|bairro:B|localidade:C|uf:SP|ibge:1"));
+             }
+         });
+         const testsupport::ScopedCepHost host(slow.host());
+         auto& self = static_cast<EveryWait&>(t);
+         whenWindow(QStringLiteral("janelaedcontato"), [&](QWidget* editor) {
+             testing_support::retype(child<forms::TextBox>(editor, "txcep"), QStringLiteral("01001007"));
+             auto* busca = child<QPushButton>(editor, "btpesqcep");
+             self.knockDuringTheWait(editor, busca);
+             const QPointer<QWidget> alive = editor;
+             QTest::mouseClick(busca, Qt::LeftButton);
+             ASSERT_TRUE(alive) << "the editor left during the lookup";
+             EXPECT_EQ(slow.requests().size(), 1U) << "the second press asked nothing";
+             EXPECT_EQ(child<forms::TextBox>(editor, "txendereco")->text(), QStringLiteral("RUA LENTA"));
+             forms::releaseWindow(editor);
+         });
+         QTest::mouseClick(child<QToolButton>(self.m_window, "botaonovo"), Qt::LeftButton);
+     }},
+    {"ContactSearchScan",
+     [](InputDuringWaits& t) {
+         auto& self = static_cast<EveryWait&>(t);
+         whenWindow(QStringLiteral("janelapesquisa"), [&](QWidget* search) {
+             auto* text = child<forms::TextBox>(search, "txnomepe");
+             testing_support::type(text, QStringLiteral("NADA"));
+             self.knockDuringTheWait(search, nullptr);
+             QTest::keyClick(text, Qt::Key_Return);
+         });
+         QTest::mouseClick(child<QToolButton>(self.m_window, "botaopesquisa"), Qt::LeftButton);
+     }},
+    {"AppointmentsReportIntoAPdfFile",
+     [](InputDuringWaits& t) {
+         auto& self = static_cast<EveryWait&>(t);
+         forms::ScriptedPrinterChoice choice;
+         self.m_pdf = QDir(QDir::tempPath()).filePath(QStringLiteral("AGENDAMENTO.pdf"));
+         choice.answers.push_back(forms::ChosenPrinter{forms::pdfPrinterName(), self.m_pdf});
+         QTest::mouseClick(child<QToolButton>(self.m_window, "botaoagendar"), Qt::LeftButton);
+         QWidget* list = forms::findWindow(QStringLiteral("janelaagendamento"));
+         ASSERT_NE(list, nullptr);
+         QTest::mouseClick(child<QToolButton>(list, "botaoimprime"), Qt::LeftButton);
+         QPointer<QWidget> report = forms::findWindow(QStringLiteral("janelaimprimeagendamento"));
+         ASSERT_NE(report, nullptr);
+         testing_support::retype(child<forms::DateBox>(report, "txdatainicial"), QStringLiteral("01122026"));
+         testing_support::retype(child<forms::DateBox>(report, "txdatafinal"), QStringLiteral("31122026"));
+         child<QCheckBox>(report, "txvisualizar")->setChecked(false);
+         auto* imprime = child<QToolButton>(report, "botaoimprime");
+         self.knockDuringTheWait(report, imprime);
+         QTest::mouseClick(imprime, Qt::LeftButton);
+         EXPECT_EQ(choice.asked, 1) << "the second press started no second run";
+         EXPECT_TRUE(pdf_support::text(self.m_pdf).contains(QStringLiteral("TOTAL"))) << "the file is whole";
+         for (const char* name : {"janelaimprimeagendamento", "janelaagendamento"}) {
+             if (QWidget* w = forms::findWindow(QString::fromLatin1(name))) {
+                 forms::releaseWindow(w);
+             }
+         }
+     }},
+};
+
+TEST_P(EveryWait, InputDuringTheWaitStartsNothingAndTheProgramAnswersAfterwards) {
+    const store::RecNo contacts = store::workspace().get("agenda").recCount();
+    const store::RecNo appointments = store::workspace().get("agendar").recCount();
+
+    GetParam().run(*this);
+    QApplication::processEvents();
+
+    EXPECT_TRUE(m_knocked) << "the wait ended before the knock";
+    EXPECT_TRUE(m_boxesFromTheKnock.isEmpty()) << m_boxesFromTheKnock.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(m_waitingWindowStayed) << "the window of the wait left during it";
+    EXPECT_FALSE(m_endedDuringTheWait);
+    EXPECT_TRUE(m_ended.empty());
+    expectWindowsSound();
+    EXPECT_EQ(store::workspace().get("agenda").recCount(), contacts);
+    EXPECT_EQ(store::workspace().get("agendar").recCount(), appointments);
+    expectTheProgramStillAnswers();
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, EveryWait, ::testing::ValuesIn(kWaits),
+                         [](const ::testing::TestParamInfo<WaitCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+}  // namespace
