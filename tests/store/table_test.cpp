@@ -212,6 +212,53 @@ TEST(Table, ExclusiveCountTrustsTheHeaderUpToTheWholeRecords) {
     }
 }
 
+// The deletion flag as other xBase programs read it: "*", and "D" (their mark of a deleted record in
+// an encrypted table), mark a record deleted; a blank, "E" (encrypted, not deleted) or any other
+// byte does not. Reads, hidden records, seeks and pack agree; an index holds every record.
+TEST(Table, DeletionFlagsReadAsOtherProgramsReadThem) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 6);
+    const std::string flags{' ', '*', 'D', 'E', '\0', 'd'};
+    const std::vector<bool> deleted{false, true, true, false, false, false};
+    const std::size_t hl = 32 + 64 + 2, rl = 15;
+    std::string b = store_test::readFile(path);
+    for (std::size_t i = 0; i < flags.size(); ++i)
+        b[hl + i * rl] = flags[i];
+    store_test::writeFile(path, b);
+
+    WorkArea a;
+    ASSERT_TRUE(a.open(path, OpenMode::Exclusive));
+    for (RecNo r = 1; r <= 6; ++r) {
+        a.goTo(r);
+        EXPECT_EQ(a.deleted(), deleted[r - 1]) << "flag " << int(flags[r - 1]);
+    }
+    a.createIndex(dir.file("t1.NTX"), "nome");
+    std::vector<RecNo> all;
+    for (a.goTop(); !a.eof(); a.skip())
+        all.push_back(a.recNo());
+    EXPECT_EQ(all, (std::vector<RecNo>{1, 2, 3, 4, 5, 6}));
+    {
+        HiddenGuard h(true);
+        for (int order : {0, 1}) {
+            a.setOrder(order);
+            std::vector<RecNo> seen;
+            for (a.goTop(); !a.eof(); a.skip())
+                seen.push_back(a.recNo());
+            EXPECT_EQ(seen, (std::vector<RecNo>{1, 4, 5, 6})) << "order " << order;
+        }
+        EXPECT_FALSE(a.seek("R3"));
+        EXPECT_TRUE(a.seek("R4"));
+    }
+    a.pack();
+    a.close();
+    const std::string packed = store_test::readFile(path);
+    ASSERT_EQ(packed.size(), hl + 4 * rl + 1);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t from = std::vector<std::size_t>{0, 3, 4, 5}[i];
+        EXPECT_EQ(packed.substr(hl + i * rl, rl), b.substr(hl + from * rl, rl)) << "kept as stored";
+    }
+}
+
 TEST(Table, SharedWritesNeedThisAreasLock) {
     TempDir dir;
     const std::string path = makeTable(dir, 3);
