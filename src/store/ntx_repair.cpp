@@ -85,12 +85,8 @@ void NtxIndex::repairIfInterrupted(DbfTable& table) {
 // A record appended blank whose writer ended before its keys went in: nobody saved it.
 void NtxIndex::markAbandonedAppends(DbfTable& table, const UpdateMark::Survey& survey) {
     const std::uint32_t rl = table.recordLength();
-    // Every whole record of the file, also one past an exclusive table's header count: shared
-    // readers see it.
-    const std::uint64_t size = table.file().size();
-    const std::uint64_t whole = size < table.headerLength() ? 0 : (size - table.headerLength()) / rl;
     for (const UpdateMark::Left& left : survey.left) {
-        if (left.state != UpdateMark::State::Appended || left.recno == 0 || left.recno > whole)
+        if (left.state != UpdateMark::State::Appended || left.recno == 0 || left.recno > table.count())
             continue;
         std::string rec(rl, ' ');
         table.read(left.recno, rec.data());
@@ -110,12 +106,12 @@ void NtxIndex::markAbandonedAppends(DbfTable& table, const UpdateMark::Survey& s
             continue;
         const char flag = '*';
         own.write(table.headerLength() + std::uint64_t{left.recno - 1} * rl, &flag, 1);
-        if (left.recno > table.count()) {
-            // The header count of an exclusive table had not reached it: it does now, so that
-            // every reader sees the same records.
-            table.setCount(left.recno);
+        // A header count that had not reached it does now, so that readers that trust the header
+        // see the same records.
+        unsigned char stored[4];
+        own.readExact(4, stored, sizeof stored);
+        if (le32(stored) < left.recno)
             table.writeHeaderStamp(true);
-        }
     }
 }
 
