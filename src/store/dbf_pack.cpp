@@ -95,7 +95,7 @@ OsFile writePacked(DbfTable& table) {
             const std::uint64_t from = writer.at();
             for (RecNo k = 0; k < m; ++k) {
                 const char* p = in.data() + std::size_t{k} * rl;
-                if (p[0] != '*') {
+                if (!deletedFlag(p[0])) {
                     writer.add(p, rl);
                     ++keptCount;
                 }

@@ -15,11 +15,6 @@ namespace {
 constexpr std::uint32_t kMaxFields = 1024;
 constexpr int kMaxDecimals = 15;
 
-std::uint32_t le32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 std::uint16_t le16(const unsigned char* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
@@ -167,7 +162,6 @@ void DbfTable::parseHeader() {
         m_file.fail("not a dBASE III table (version byte)");
     m_headerLength = le16(head + 8);
     m_recordLength = le16(head + 10);
-    const std::uint32_t headerCount = le32(head + 4);
     if (m_headerLength < 32 + 32 + 1 || m_headerLength > size || m_recordLength < 2)
         m_file.fail("damaged table header (lengths)");
     std::vector<unsigned char> h(m_headerLength);
@@ -232,9 +226,11 @@ void DbfTable::parseHeader() {
         m_file.fail("damaged table header (field list)");
     if (offset != m_recordLength)
         m_file.fail("damaged table header (record length)");
-    const RecNo whole =
+    // The whole records the file holds, in either mode: a header count behind them (a writer that
+    // ended before rewriting it) would have an append or a pack overwrite or drop a record that
+    // shared readers see; one ahead of them names records that are not there.
+    m_count =
         static_cast<RecNo>(std::min<std::uint64_t>((size - m_headerLength) / m_recordLength, 0xFFFFFFF0u));
-    m_count = shared() ? whole : std::min(headerCount, whole);
     m_fileSize = size;
 }
 

@@ -27,8 +27,9 @@ class DbfTable {
     std::uint32_t recordLength() const { return m_recordLength; }
     std::uint32_t headerLength() const { return m_headerLength; }
 
+    // The whole records of the file, whatever its header says: at the opening, and for a shared table
+    // again at each refresh (another workstation may have appended).
     RecNo count() const { return m_count; }
-    // Shared: the whole records the file holds now; exclusive: the count already known.
     RecNo refreshCount();
 
     void read(RecNo recno, char* record);  // recno 1..count
@@ -39,7 +40,6 @@ class DbfTable {
     void writeHeaderStamp(bool withCount);
     // Removes every record (exclusive use).
     void zapRecords();
-    void setCount(RecNo count) { m_count = count; }
 
     void blankRecord(char* record) const;
     // Puts a file written aside (already at this table's path, holding the open-mode lock) in place

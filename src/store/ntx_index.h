@@ -41,7 +41,9 @@ class NtxIndex {
     NtxIndex& operator=(const NtxIndex&) = delete;
 
     // False when another holder's open mode conflicts. When a writer ended in the middle of an
-    // update, the index is checked against the table and written again from it first.
+    // update, the index is checked against the table and written again from it first, unless a
+    // workstation of any program may be mid-change (it holds a record or the file lock): then the
+    // marks stay for a later opening.
     bool open(const std::string& path, OpenMode mode, DbfTable& table);
     void close();
     // Writes a new index of `table` on `expression` beside `path`, then puts it in place.
@@ -118,7 +120,9 @@ class NtxIndex {
     void pickLockRange(bool write);  // the range of the next index lock, by the lock layout
     void underWriteLock(const std::function<void()>& work);
     void repairIfInterrupted(DbfTable& table);
-    void markAbandonedAppends(DbfTable& table, const UpdateMark::Survey& survey);
+    void repairNow(DbfTable& table, OsFile& own);
+    void removeLeftRebuilds();
+    void markAbandonedAppends(DbfTable& table, const UpdateMark::Survey& survey, OsFile& own);
     bool matchesTable(const std::string& fresh);
     void install(const std::string& fresh);
 

@@ -2,11 +2,14 @@
 // opened: the marks beside the index say which writers did not finish; their blank appended records
 // are marked deleted, and the tree is compared with one built afresh from the table and, where they
 // differ, replaced by it in the same file (other workstations may hold it open).
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include "store/dbf_table.h"
 #include "store/key_order.h"
@@ -19,13 +22,35 @@ using namespace ntx;
 
 namespace {
 
-constexpr std::uint64_t kLockBase = 1000000000ULL;  // table: append lock; record n at kLockBase + n
+constexpr std::uint64_t kLockBase = 1000000000ULL;        // table: append lock; record n at kLockBase + n
+constexpr std::uint64_t kFileLockLength = 1000000000ULL;  // the file lock, from kLockBase + 1
 
 using KeyItem = std::pair<std::string, RecNo>;
 
 bool before(const KeyItem& a, const KeyItem& b) {
     const int c = compareKeys(a.first.data(), b.first.data(), a.first.size());
     return c != 0 ? c < 0 : a.second < b.second;
+}
+
+// What follows "<index>." in the name of a file a repair writes: "<pid>.rebuilt", its new tree,
+// or "<pid>.rebuilt.<pid>.<n>.tmp", the file that tree is written into.
+bool rebuiltName(std::string_view rest) {
+    const auto number = [&rest] {
+        std::size_t n = 0;
+        while (n < rest.size() && std::isdigit(static_cast<unsigned char>(rest[n])))
+            ++n;
+        rest.remove_prefix(n);
+        return n > 0;
+    };
+    const auto word = [&rest](std::string_view w) {
+        if (!rest.starts_with(w))
+            return false;
+        rest.remove_prefix(w.size());
+        return true;
+    };
+    if (!number() || !word(".rebuilt"))
+        return false;
+    return rest.empty() || (word(".") && number() && word(".") && number() && word(".tmp") && rest.empty());
 }
 
 std::string readAll(const std::string& path) {
@@ -44,53 +69,79 @@ void NtxIndex::repairIfInterrupted(DbfTable& table) {
         return;
     if (m_mark.survey().left.empty())
         return;  // the usual case: no lock needed
+    // The repair writes the table through a descriptor of its own: its locks are not the work area's.
+    OsFile own;
+    own.open(table.path());
+    if (!table.shared()) {
+        repairNow(table, own);
+        return;
+    }
     // The append lock keeps the table's length still. It is taken before the index lock, and no
     // writer waits for it while holding an index lock.
     OsFile& tf = table.file();
-    const bool shared = table.shared();
-    if (shared)
-        tf.lockRange(kLockBase, 1, OsFile::Lock::Exclusive, true);
+    tf.lockRange(kLockBase, 1, OsFile::Lock::Exclusive, true);
     try {
-        underWriteLock([&] {
-            const UpdateMark::Survey survey = m_mark.survey();
-            // While another writer is half-way through a change, the table and the tree differ
-            // rightly; the next opener repairs.
-            if (survey.left.empty() || survey.othersWriting)
-                return;
-            table.refreshCount();
-            markAbandonedAppends(table, survey);
-            const std::string fresh = m_file.path() + "." + std::to_string(::getpid()) + ".rebuilt";
-            build(fresh, table, m_expr->text(), false);
-            std::string bytes;
-            try {
-                bytes = readAll(fresh);
-            } catch (...) {
-                ::unlink(fresh.c_str());
-                throw;
-            }
-            ::unlink(fresh.c_str());
-            if (!matchesTable(bytes))
-                install(bytes);
-            m_mark.clearLeft(survey);
-        });
+        // A writer of any program holds its record's lock (or the file lock) from before it writes
+        // the record until its keys are in: while one does, the table and the tree differ rightly,
+        // and the next opener repairs. The file lock conflicts with every one of them.
+        if (own.lockRange(kLockBase + 1, kFileLockLength, OsFile::Lock::Exclusive, false))
+            underWriteLock([&] { repairNow(table, own); });
+        own.close();
     } catch (...) {
-        if (shared)
-            tf.unlockRange(kLockBase, 1);
+        tf.unlockRange(kLockBase, 1);
         throw;
     }
-    if (shared)
-        tf.unlockRange(kLockBase, 1);
+    tf.unlockRange(kLockBase, 1);
+}
+
+// Runs under the locks (or on files held exclusively); `own` writes the table. The marks are
+// cleared only once the tree has been checked, and replaced where it differed.
+void NtxIndex::repairNow(DbfTable& table, OsFile& own) {
+    const UpdateMark::Survey survey = m_mark.survey();
+    // While another writer of this program is half-way through a change, the next opener repairs.
+    if (survey.left.empty() || survey.othersWriting)
+        return;
+    removeLeftRebuilds();
+    table.refreshCount();
+    markAbandonedAppends(table, survey, own);
+    const std::string fresh = m_file.path() + "." + std::to_string(::getpid()) + ".rebuilt";
+    build(fresh, table, m_expr->text(), false);
+    std::string bytes;
+    try {
+        bytes = readAll(fresh);
+    } catch (...) {
+        ::unlink(fresh.c_str());
+        throw;
+    }
+    ::unlink(fresh.c_str());
+    if (!matchesTable(bytes))
+        install(bytes);
+    m_mark.clearLeft(survey);
+}
+
+// What repairs cut short left beside the index. Every repair runs under the index's write lock or
+// with the index held exclusively, so no other one is writing such a file now.
+void NtxIndex::removeLeftRebuilds() {
+    const std::string& path = m_file.path();
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string prefix = path.substr(folder.size()) + ".";
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.starts_with(prefix) && rebuiltName(name.substr(prefix.size())))
+            ::unlink((folder + std::string(name)).c_str());
+    }
+    ::closedir(dir);
 }
 
 // A record appended blank whose writer ended before its keys went in: nobody saved it.
-void NtxIndex::markAbandonedAppends(DbfTable& table, const UpdateMark::Survey& survey) {
+void NtxIndex::markAbandonedAppends(DbfTable& table, const UpdateMark::Survey& survey, OsFile& own) {
     const std::uint32_t rl = table.recordLength();
-    // Every whole record of the file, also one past an exclusive table's header count: shared
-    // readers see it.
-    const std::uint64_t size = table.file().size();
-    const std::uint64_t whole = size < table.headerLength() ? 0 : (size - table.headerLength()) / rl;
     for (const UpdateMark::Left& left : survey.left) {
-        if (left.state != UpdateMark::State::Appended || left.recno == 0 || left.recno > whole)
+        if (left.state != UpdateMark::State::Appended || left.recno == 0 || left.recno > table.count())
             continue;
         std::string rec(rl, ' ');
         table.read(left.recno, rec.data());
@@ -103,19 +154,14 @@ void NtxIndex::markAbandonedAppends(DbfTable& table, const UpdateMark::Survey& s
         } catch (const StoreError&) {
             // a damaged tree holds nothing for certain
         }
-        // Through a descriptor of its own: its locks are not the work area's.
-        OsFile own;
-        own.open(table.path());
-        if (table.shared() && !own.lockRange(kLockBase + left.recno, 1, OsFile::Lock::Exclusive, false))
-            continue;
         const char flag = '*';
         own.write(table.headerLength() + std::uint64_t{left.recno - 1} * rl, &flag, 1);
-        if (left.recno > table.count()) {
-            // The header count of an exclusive table had not reached it: it does now, so that
-            // every reader sees the same records.
-            table.setCount(left.recno);
+        // A header count that had not reached it does now, so that readers that trust the header
+        // see the same records.
+        unsigned char stored[4];
+        own.readExact(4, stored, sizeof stored);
+        if (le32(stored) < left.recno)
             table.writeHeaderStamp(true);
-        }
     }
 }
 

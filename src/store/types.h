@@ -33,6 +33,13 @@ enum class OpenMode { Shared, Exclusive };
 
 using RecNo = std::uint32_t;
 
+// Whether a record's flag byte marks it deleted, as other xBase programs read it: "*", or "D", their
+// mark of a deleted record in an encrypted table ("E" marks a live one there). A blank or any other
+// byte is a live record.
+constexpr bool deletedFlag(char flag) {
+    return flag == '*' || flag == 'D';
+}
+
 // Program-wide "hide deleted records" switch (off until start-up turns it on).
 void setDeletedHidden(bool hidden);
 bool deletedHidden();

@@ -61,7 +61,7 @@ struct WorkArea::Impl {
 
     bool shared() const { return table.shared(); }
     NtxIndex* active() { return order > 0 ? indexes[static_cast<std::size_t>(order - 1)].get() : nullptr; }
-    bool hidden() const { return deletedHidden() && !rec.empty() && rec[0] == '*'; }
+    bool hidden() const { return deletedHidden() && !rec.empty() && deletedFlag(rec[0]); }
 
     [[noreturn]] void fail(const std::string& cause) const { throw StoreError(table.path(), cause); }
     void requireOpen() const {
@@ -516,7 +516,7 @@ RecNo WorkArea::recCount() const {
 }
 
 bool WorkArea::deleted() const {
-    return !m_impl->eof && !m_impl->rec.empty() && m_impl->rec[0] == '*';
+    return !m_impl->eof && !m_impl->rec.empty() && deletedFlag(m_impl->rec[0]);
 }
 
 void WorkArea::refresh() {

@@ -38,7 +38,7 @@ class WorkArea {
     bool eof() const;
     bool bof() const;
     RecNo recNo() const;     // recCount() + 1 at end of table
-    RecNo recCount() const;  // whole records in the file (shared: from the file size)
+    RecNo recCount() const;  // whole records in the file (from its size, not the header's count)
     bool deleted() const;    // current record is marked
     void refresh();          // re-read the current record from the file
 

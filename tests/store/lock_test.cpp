@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <functional>
 #include <set>
 
 #include "store/key_order.h"
@@ -13,70 +10,11 @@
 
 using namespace store;
 using store_test::TempDir;
+using store_test::Workstation;
 
 namespace {
 
 constexpr std::uint64_t kLockBase = 1000000000ULL;
-
-// Another workstation: a forked process running `body`, talking to the test over two pipes.
-class Workstation {
-  public:
-    explicit Workstation(std::function<void(Workstation&)> body) {
-        int toChild[2], toParent[2];
-        if (::pipe(toChild) != 0 || ::pipe(toParent) != 0)
-            std::abort();
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(toChild[1]);
-            ::close(toParent[0]);
-            m_in = toChild[0];
-            m_out = toParent[1];
-            int code = 0;
-            try {
-                body(*this);
-            } catch (...) {
-                code = 3;
-            }
-            ::_exit(code);
-        }
-        ::close(toChild[0]);
-        ::close(toParent[1]);
-        m_in = toParent[0];
-        m_out = toChild[1];
-    }
-    ~Workstation() {
-        if (m_pid > 0)
-            wait();
-        ::close(m_in);
-        ::close(m_out);
-    }
-    Workstation(const Workstation&) = delete;
-    Workstation& operator=(const Workstation&) = delete;
-
-    void send(char c) {
-        if (::write(m_out, &c, 1) != 1)
-            std::abort();
-    }
-    // The next message, or 0 when none comes within the time.
-    char receive(int timeoutMs = 10000) {
-        pollfd p{m_in, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0)
-            return 0;
-        char c = 0;
-        return ::read(m_in, &c, 1) == 1 ? c : 0;
-    }
-    int wait() {
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-    }
-
-  private:
-    pid_t m_pid = -1;
-    int m_in = -1;
-    int m_out = -1;
-};
 
 char yesNo(bool b) {
     return b ? 'Y' : 'N';

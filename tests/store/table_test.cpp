@@ -179,36 +179,161 @@ TEST(Table, SharedCountComesFromTheFileSizeAndIgnoresAPartialRecord) {
     EXPECT_EQ(store_test::readFile(path).size(), 32u + 64 + 2 + 4 * 15 + 1);
 }
 
-TEST(Table, ExclusiveCountTrustsTheHeaderUpToTheWholeRecords) {
+// A header count behind the file (a writer that ended before rewriting it), ahead of it, or a last
+// record cut short: shared and exclusive openings alike count the whole records the file holds, and
+// no append, pack or re-index overwrites or leaves out one of them.
+struct CountCase {
+    const char* name;
+    char headerCount;
+    std::string tail;  // after the four whole records
+    OpenMode mode;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HeaderCount : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(HeaderCount, EveryOpeningCountsTheWholeRecordsAndKeepsThemAll) {
+    const CountCase& c = GetParam();
     TempDir dir;
-    const std::string path = makeTable(dir, 3);
-    const std::string good = store_test::readFile(path);
-    struct Case {
-        char headerCount;
-        std::string tail;
-        RecNo shared, exclusive;
-    } cases[] = {{2, "\x1A", 3, 2}, {9, " PARTIAL", 3, 3}, {0, "", 3, 0}, {3, "", 3, 3}};
-    for (const Case& c : cases) {
-        std::string b = good.substr(0, good.size() - 1) + c.tail;
-        b[4] = c.headerCount;
-        store_test::writeFile(path, b);
+    const std::string path = makeTable(dir, 4, {2});
+    const std::string index = dir.file("t1.NTX");
+    {
         WorkArea a;
-        ASSERT_TRUE(a.open(path, OpenMode::Shared));
-        EXPECT_EQ(a.recCount(), c.shared) << int(c.headerCount);
-        a.close();
         ASSERT_TRUE(a.open(path, OpenMode::Exclusive));
-        EXPECT_EQ(a.recCount(), c.exclusive) << int(c.headerCount);
+        a.createIndex(index, "nome");
+    }
+    const std::string good = store_test::readFile(path), goodIndex = store_test::readFile(index);
+    const std::size_t hl = 32 + 64 + 2, rl = 15;
+    std::string lagging = good.substr(0, hl + 4 * rl) + c.tail;
+    lagging[4] = c.headerCount;
+    const auto record = [&](const std::string& b, RecNo r) { return b.substr(hl + (r - 1) * rl, rl); };
+    const auto open = [&](WorkArea& a) {
+        store_test::writeFile(path, lagging);
+        store_test::writeFile(index, goodIndex);
+        ASSERT_TRUE(a.open(path, c.mode));
+        a.setIndex({index});
+    };
+    const auto walk = [](WorkArea& a) {
+        std::vector<std::string> names;
+        for (a.goTop(); !a.eof(); a.skip())
+            names.push_back(a.getC("nome"));
+        return names;
+    };
+    const std::vector<std::string> all{"R1        ", "R2        ", "R3        ", "R4        "};
+
+    {
+        SCOPED_TRACE("read");
+        WorkArea a;
+        open(a);
+        EXPECT_EQ(a.recCount(), 4u);
+        EXPECT_EQ(walk(a), all);
+        EXPECT_TRUE(a.seek("R4"));
+        EXPECT_EQ(a.recNo(), 4u);
+        a.setOrder(0);
         a.goBottom();
-        EXPECT_EQ(a.eof() ? 0u : a.recNo(), c.exclusive);
-        ASSERT_TRUE(a.append());  // after the records it trusts
-        EXPECT_EQ(a.recNo(), c.exclusive + 1);
+        EXPECT_EQ(a.recNo(), 4u);
+    }
+    {
+        SCOPED_TRACE("append");
+        WorkArea a;
+        open(a);
+        ASSERT_TRUE(a.append());
+        EXPECT_EQ(a.recNo(), 5u);
+        a.putC("nome", "NOVO");
         a.close();
-        const std::string after = store_test::readFile(path);
-        const std::size_t end = 32 + 64 + 2 + (c.exclusive + 1) * 15;
-        ASSERT_GT(after.size(), end) << int(c.headerCount);
-        EXPECT_EQ(after.substr(end - 15, 15), std::string(15, ' '));  // the new record, then the mark
-        EXPECT_EQ(after[end], 0x1A);
-        EXPECT_EQ(after[4], static_cast<char>(c.exclusive + 1));
+        const std::string b = store_test::readFile(path);
+        ASSERT_EQ(b.size(), hl + 5 * rl + 1);
+        for (RecNo r = 1; r <= 4; ++r)
+            EXPECT_EQ(record(b, r), record(good, r)) << r;
+        EXPECT_EQ(record(b, 5), " NOVO          ");
+        EXPECT_EQ(b.back(), 0x1A);
+        EXPECT_EQ(b[4], 5);
+        ASSERT_TRUE(a.open(path, c.mode));
+        a.setIndex({index});
+        EXPECT_TRUE(a.seek("NOVO"));
+        EXPECT_EQ(a.recNo(), 5u);
+    }
+    if (c.mode == OpenMode::Exclusive) {
+        SCOPED_TRACE("pack");
+        WorkArea a;
+        open(a);
+        a.pack();
+        EXPECT_EQ(walk(a), (std::vector<std::string>{"R1        ", "R3        ", "R4        "}));
+        a.close();
+        const std::string b = store_test::readFile(path);
+        ASSERT_EQ(b.size(), hl + 3 * rl + 1);
+        EXPECT_EQ(b[4], 3);
+        EXPECT_EQ(record(b, 3), record(good, 4));
+    }
+    {
+        SCOPED_TRACE("re-index");
+        WorkArea a;
+        open(a);
+        a.createIndex(index, "nome");
+        EXPECT_EQ(walk(a), all);
+        EXPECT_EQ(store_test::readFile(path), lagging);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, HeaderCount,
+    ::testing::Values(CountCase{"LowerShared", 2, "\x1A", OpenMode::Shared},
+                      CountCase{"LowerExclusive", 2, "\x1A", OpenMode::Exclusive},
+                      CountCase{"ZeroWithoutEndMarkShared", 0, "", OpenMode::Shared},
+                      CountCase{"ZeroWithoutEndMarkExclusive", 0, "", OpenMode::Exclusive},
+                      CountCase{"HigherShared", 9, "\x1A", OpenMode::Shared},
+                      CountCase{"HigherExclusive", 9, "\x1A", OpenMode::Exclusive},
+                      CountCase{"PartialLastRecordShared", 5, " PART", OpenMode::Shared},
+                      CountCase{"PartialLastRecordExclusive", 5, " PART", OpenMode::Exclusive}),
+    [](const ::testing::TestParamInfo<CountCase>& i) { return std::string(i.param.name); });
+
+// The deletion flag as other xBase programs read it: "*", and "D" (their mark of a deleted record in
+// an encrypted table), mark a record deleted; a blank, "E" (encrypted, not deleted) or any other
+// byte does not. Reads, hidden records, seeks and pack agree; an index holds every record.
+TEST(Table, DeletionFlagsReadAsOtherProgramsReadThem) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 6);
+    const std::string flags{' ', '*', 'D', 'E', '\0', 'd'};
+    const std::vector<bool> deleted{false, true, true, false, false, false};
+    const std::size_t hl = 32 + 64 + 2, rl = 15;
+    std::string b = store_test::readFile(path);
+    for (std::size_t i = 0; i < flags.size(); ++i)
+        b[hl + i * rl] = flags[i];
+    store_test::writeFile(path, b);
+
+    WorkArea a;
+    ASSERT_TRUE(a.open(path, OpenMode::Exclusive));
+    for (RecNo r = 1; r <= 6; ++r) {
+        a.goTo(r);
+        EXPECT_EQ(a.deleted(), deleted[r - 1]) << "flag " << int(flags[r - 1]);
+    }
+    a.createIndex(dir.file("t1.NTX"), "nome");
+    std::vector<RecNo> all;
+    for (a.goTop(); !a.eof(); a.skip())
+        all.push_back(a.recNo());
+    EXPECT_EQ(all, (std::vector<RecNo>{1, 2, 3, 4, 5, 6}));
+    {
+        HiddenGuard h(true);
+        for (int order : {0, 1}) {
+            a.setOrder(order);
+            std::vector<RecNo> seen;
+            for (a.goTop(); !a.eof(); a.skip())
+                seen.push_back(a.recNo());
+            EXPECT_EQ(seen, (std::vector<RecNo>{1, 4, 5, 6})) << "order " << order;
+        }
+        EXPECT_FALSE(a.seek("R3"));
+        EXPECT_TRUE(a.seek("R4"));
+    }
+    a.pack();
+    a.close();
+    const std::string packed = store_test::readFile(path);
+    ASSERT_EQ(packed.size(), hl + 4 * rl + 1);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t from = std::vector<std::size_t>{0, 3, 4, 5}[i];
+        EXPECT_EQ(packed.substr(hl + i * rl, rl), b.substr(hl + from * rl, rl)) << "kept as stored";
     }
 }
 
