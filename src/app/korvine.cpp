@@ -7,7 +7,10 @@
 #include "environment/ambiente.h"
 #include "environment/cria_arq.h"
 #include "forms/guarded.h"
+#include "forms/message_box.h"
 #include "forms/modal_restore.h"
+#include "forms/release_all.h"
+#include "funcoes/textos.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
 #include "shell/main_window_contents.h"
@@ -15,8 +18,30 @@
 
 namespace app {
 
+namespace {
+
+// The scrambling constant is read from the environment: a value that is not a whole number stops the
+// start, before anything is written, instead of failing inside the first action that scrambles.
+bool scramblingConstantAccepted() {
+    try {
+        funcoes::fcriptoConstant();
+        return true;
+    } catch (const funcoes::FcriptoSettingError& e) {
+        forms::MessageRequest box;
+        box.title = QStringLiteral("Pare");
+        box.text = QString::fromStdString(e.what()) + QStringLiteral(" O Sistema não será iniciado.");
+        box.icon = forms::MsgIcon::Stop;
+        box.buttons = forms::MsgButtons::Ok;
+        forms::showMessage(box);
+        forms::endProgram(1);
+        return false;
+    }
+}
+
+}  // namespace
+
 bool startUp() {
-    if (!environment::AMBIENTE()) {
+    if (!scramblingConstantAccepted() || !environment::AMBIENTE()) {
         return false;
     }
     environment::CRIA_ARQ();

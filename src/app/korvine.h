@@ -12,7 +12,8 @@ int runProgram(int argc, char** argv);
 // start-up stops early or the loop ends.
 void MAIN();
 
-// MAIN's steps up to the shown main window; false when the start-up stops early.
+// MAIN's steps up to the shown main window; false when the start-up stops early (a scrambling
+// constant KORVINE_FCRIPTO_K that is not a whole number stops it first, with a box and exit code 1).
 bool startUp();
 
 }  // namespace app

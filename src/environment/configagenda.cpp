@@ -70,10 +70,11 @@ QString boxText(const char* name) {
     return box != nullptr ? box->text().trimmed() : QString();
 }
 
+// Both keys in one write: the file holds both new values or neither.
 bool saveSettings(const QString& company, const QString& folder) {
     platform::IniFile ini;
-    return ini.open(settingsPath()) && ini.write(SETTINGS_SECTION, KEY_EMPRESA, company) &&
-           ini.write(SETTINGS_SECTION, KEY_DADOS, folder);
+    return ini.open(settingsPath()) &&
+           ini.write(SETTINGS_SECTION, {{KEY_EMPRESA, company}, {KEY_DADOS, folder}});
 }
 
 }  // namespace
@@ -101,17 +102,22 @@ void WN_FECHACONFIGAGENDA() {
     if (folder.isEmpty()) {
         folder = defaultDataFolder();
     }
-    if (!saveSettings(company, folder)) {
-        funcoes::ERRO(QStringLiteral("Não foi possível gravar as configurações no arquivo \"%1\". "
-                                     "As novas configurações não foram gravadas.")
-                          .arg(settingsPath()));
-        return;
+    // Saved or not, the program ends: the window has no other way out. A file that cannot be
+    // written keeps its old values, and the person is told so instead of the restart message.
+    const bool saved = saveSettings(company, folder);
+    if (saved) {
+        C_EMPRESA = company;
+        C_DADOS = folder;
     }
-    C_EMPRESA = company;
-    C_DADOS = folder;
     store::workspace().closeAll();
-    funcoes::ERRO(
-        QStringLiteral("O Sistema será fechado e deve ser reiniciado para assumir as novas configurações."));
+    if (saved) {
+        funcoes::ERRO(QStringLiteral(
+            "O Sistema será fechado e deve ser reiniciado para assumir as novas configurações."));
+    } else {
+        funcoes::ERRO(QStringLiteral("Não foi possível gravar as configurações no arquivo \"%1\". "
+                                     "As novas configurações não foram gravadas. O Sistema será fechado.")
+                          .arg(settingsPath()));
+    }
     forms::releaseAllWindows();
 }
 

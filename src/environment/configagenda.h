@@ -5,7 +5,7 @@
 namespace environment {
 
 void WN_CONFIGAGENDA();       // opens janelaconfigagenda (or brings it to the front)
-void WN_FECHACONFIGAGENDA();  // saves and ends the program; when the file cannot be written, says
-                              // so and leaves the window open
+void WN_FECHACONFIGAGENDA();  // saves both keys (or, when the file cannot be written, neither and
+                              // says so) and ends the program
 
 }  // namespace environment

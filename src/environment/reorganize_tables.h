@@ -18,7 +18,9 @@ enum class ReorganizeOutcome { Done, Missing, InUse };
 // Opens the table of `alias` exclusively in a new work area under its alias (C_BASE's folder),
 // packs it when asked, then writes its index file anew; the table stays open. Missing when no file
 // is at the table's path; InUse, with nothing changed, when another program has it open. A pack
-// or build that fails raises StoreError and leaves the files as they were.
+// or build that fails raises StoreError and leaves the table as it was; a pack removes the index
+// file first, so after a failed pack the index is missing (built again at the next start), never
+// wrong.
 ReorganizeOutcome reorganizeTable(const char* alias, bool pack);
 
 }  // namespace environment

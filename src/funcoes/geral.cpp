@@ -119,7 +119,8 @@ void FECHAGERAL() {
     const QString stamp = platform::joinPath(platform::userFolders().documents(), EXIT_STAMP_FILE);
     const QString existing = platform::findExisting(stamp);
     platform::IniFile ini;
-    if (!ini.open(existing.isEmpty() ? stamp : existing)) {
+    // A file that is there but cannot be written is refused as one that cannot be created.
+    if (!ini.open(existing.isEmpty() ? stamp : existing) || ini.isReadOnly()) {
         forms::MessageRequest box;
         box.title = QStringLiteral("Informação");
         box.text = QStringLiteral("Error opening a file INI. DOS ERROR: ") +
@@ -129,9 +130,9 @@ void FECHAGERAL() {
         return;
     }
     const QDateTime now = platform::clock().now();
-    ini.write(kStampSection, QStringLiteral("Usuario"), userCodeText(CODIUSU));
-    ini.write(kStampSection, QStringLiteral("Datasaida"), platform::formatDate(now.date()));
-    ini.write(kStampSection, QStringLiteral("Horasaida"), now.time().toString(QStringLiteral("HH:mm")));
+    ini.write(kStampSection, {{QStringLiteral("Usuario"), userCodeText(CODIUSU)},
+                              {QStringLiteral("Datasaida"), platform::formatDate(now.date())},
+                              {QStringLiteral("Horasaida"), now.time().toString(QStringLiteral("HH:mm"))}});
     ini.close();
 }
 

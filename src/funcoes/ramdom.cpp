@@ -5,8 +5,8 @@
 namespace funcoes {
 
 double WN_RAMDOM(double bound) {
-    if (bound <= 0) {
-        return 0;
+    if (bound < 0) {
+        return bound;  // every quotient but the bound's own is greater
     }
     double quotient = 0;
     do {

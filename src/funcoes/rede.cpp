@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <QFile>
 #include <cerrno>
+#include <utility>
 
 #include "forms/message_box.h"
 #include "funcoes/msgbox.h"
@@ -19,6 +20,12 @@ namespace {
 
 constexpr int kAttemptsPerSeries = 1000;
 constexpr int kSeries = 4;
+
+ScopedRecordLockAttempt::Attempt g_attempt;
+
+bool attemptLock(store::WorkArea& area) {
+    return g_attempt ? g_attempt(area) : area.lockRecord();
+}
 
 void lockBox(const QString& name, int series) {
     forms::MessageRequest box;
@@ -59,10 +66,10 @@ bool WN_TRAVAREG(const QString& alias, const QString& name) {
     int attempts = 0;
     int series = 0;
     for (;;) {
-        if (area.lockRecord()) {
+        if (attemptLock(area)) {
             return true;
         }
-        if (++attempts > kAttemptsPerSeries) {
+        if (++attempts > kAttemptsPerSeries) {  // the 1,001st failure in a row ends a series
             ++series;
             attempts = 0;
             lockBox(table, series);
@@ -71,6 +78,13 @@ bool WN_TRAVAREG(const QString& alias, const QString& name) {
             }
         }
     }
+}
+
+ScopedRecordLockAttempt::ScopedRecordLockAttempt(Attempt attempt)
+    : m_previous(std::exchange(g_attempt, std::move(attempt))) {}
+
+ScopedRecordLockAttempt::~ScopedRecordLockAttempt() {
+    g_attempt = std::move(m_previous);
 }
 
 QString WN_FERROR(int code) {

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+namespace store {
+class WorkArea;
+}
 
 namespace funcoes {
 
@@ -12,6 +17,20 @@ bool WN_TESTAREDE(const QString& folder);
 // in a row a stop box (titled C_ABREVPROG and the series number) names the table (the alias when
 // name is empty). True once locked; false after the fourth box.
 bool WN_TRAVAREG(const QString& alias, const QString& name = QString());
+
+// Test seam: while one lives, each of WN_TRAVAREG's attempts at the record lock goes to `attempt`
+// (given the work area) instead of straight to the store.
+class ScopedRecordLockAttempt {
+  public:
+    using Attempt = std::function<bool(store::WorkArea&)>;
+    explicit ScopedRecordLockAttempt(Attempt attempt);
+    ~ScopedRecordLockAttempt();
+    ScopedRecordLockAttempt(const ScopedRecordLockAttempt&) = delete;
+    ScopedRecordLockAttempt& operator=(const ScopedRecordLockAttempt&) = delete;
+
+  private:
+    Attempt m_previous;
+};
 
 // The text of a DOS file error code; unknown codes give the code and " - Erro Desconhecido".
 QString WN_FERROR(int code);

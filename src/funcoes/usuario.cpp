@@ -1,6 +1,7 @@
 #include "funcoes/usuario.h"
 
 #include "funcoes/globais.h"
+#include "platform/blanks.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/date_rules.h"
@@ -9,7 +10,7 @@
 namespace funcoes {
 
 void GRAVAUSUARIO(const QString& alias, int kind) {
-    if (alias.isEmpty() || kind == 0) {
+    if (platform::trimBlanks(alias).isEmpty() || kind == 0) {
         return;
     }
     const char* user = nullptr;
@@ -39,6 +40,9 @@ void GRAVAUSUARIO(const QString& alias, int kind) {
 }
 
 void GRAVAUSUARIOA(const QString& alias, int kind) {
+    if (platform::trimBlanks(alias).isEmpty()) {
+        return;  // no work area named: nothing to stamp
+    }
     store::WorkArea& area = store::workspace().get(alias.toStdString());
     const char* user = kind == 1   ? "un_inclusa"
                        : kind == 2 ? "un_alterac"

@@ -43,10 +43,17 @@ bool WN_TESTAVERSAO(const QString& folder) {
     const QString updater = platform::joinPath(QDir::currentPath(), UPDATER);
     const std::string path = QFile::encodeName(table).toStdString();
 
-    if (existing.isEmpty()) {
-        store::createTable(path, {{"versao", store::FieldType::Numeric, 10, 0}});
+    // A missing folder or a damaged file is a table that cannot be opened, as one held elsewhere.
+    store::WorkArea* area = nullptr;
+    try {
+        if (existing.isEmpty()) {
+            // Another workstation may create it first: its table is kept.
+            store::createTable(path, {{"versao", store::FieldType::Numeric, 10, 0}}, true);
+        }
+        area = store::workspace().use(kAlias, path, store::OpenMode::Shared);
+    } catch (const store::StoreError&) {
+        area = nullptr;
     }
-    store::WorkArea* area = store::workspace().use(kAlias, path, store::OpenMode::Shared);
     if (area == nullptr) {
         ERRO(QStringLiteral("Não foi possível abrir o arquivo de Controle de Versão."));
         return false;

@@ -12,6 +12,7 @@ namespace platform {
 namespace {
 
 int g_writeRefused = 0;
+int g_writesAllowed = 0;
 
 bool isBlank(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r');
@@ -127,7 +128,7 @@ bool IniFile::open(const QString& path) {
     m_path = path;
     const QByteArray native = QFile::encodeName(path);
     int fd = -1;
-    if (g_writeRefused != 0) {
+    if (g_writeRefused != 0 && g_writesAllowed <= 0) {
         errno = g_writeRefused;
     } else {
         fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -141,14 +142,15 @@ bool IniFile::open(const QString& path) {
             ::close(fd);
             fd = -1;
         }
+        m_error = writeError;
         if (fd < 0) {
-            m_error = writeError;
             return false;
         }
         m_readOnly = true;
+    } else {
+        m_error = 0;
     }
     ::close(fd);
-    m_error = 0;
     m_open = true;
     return true;
 }
@@ -193,15 +195,27 @@ QString IniFile::read(const QString& section, const QString& key, const QString&
 }
 
 bool IniFile::write(const QString& section, const QString& key, const QString& value) {
+    return write(section, Entries{{key, value}});
+}
+
+bool IniFile::write(const QString& section, const Entries& entries) {
     QStringList lines;
     QString lineEnd;
     bool bom = false;
     if (!m_open || m_readOnly || !load(lines, lineEnd, bom)) {
         return false;
     }
+    if (g_writeRefused != 0) {
+        if (g_writesAllowed <= 0) {
+            return false;
+        }
+        --g_writesAllowed;
+    }
     // New lines take the file's line end.
-    writeLines(lines, section, key, value,
-               lineEnd == QStringLiteral("\r\n") ? QStringLiteral("\r") : QString());
+    const QString suffix = lineEnd == QStringLiteral("\r\n") ? QStringLiteral("\r") : QString();
+    for (const auto& [key, value] : entries) {
+        writeLines(lines, section, key, value, suffix);
+    }
     QString text = lines.join(QLatin1Char('\n'));
     if (!lines.isEmpty()) {
         text.append(QLatin1Char('\n'));
@@ -239,12 +253,15 @@ void IniFile::writeTo(QStringList& lines, const QString& section, const QString&
     writeLines(lines, section, key, value, QString());
 }
 
-ScopedIniWriteRefusal::ScopedIniWriteRefusal(int error) : m_previous(g_writeRefused) {
+ScopedIniWriteRefusal::ScopedIniWriteRefusal(int error, int writesAllowed)
+    : m_previous(g_writeRefused), m_previousAllowed(g_writesAllowed) {
     g_writeRefused = error;
+    g_writesAllowed = writesAllowed;
 }
 
 ScopedIniWriteRefusal::~ScopedIniWriteRefusal() {
     g_writeRefused = m_previous;
+    g_writesAllowed = m_previousAllowed;
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -13,8 +15,8 @@ namespace platform {
 class IniFile {
   public:
     // Opens path, creating an empty file when there is none. A file that exists but cannot be
-    // written is opened for reading only. False when it can neither be opened nor created; error()
-    // then gives the system's error number (the one refusing the write).
+    // written is opened for reading only. False when it can neither be opened nor created. error()
+    // gives the system's error number refusing the write (0 when the file can be written).
     bool open(const QString& path);
     bool isOpen() const { return m_open; }
     bool isReadOnly() const { return m_readOnly; }
@@ -26,6 +28,9 @@ class IniFile {
     // ignores writes; a read-only one ignores writes too.
     QString read(const QString& section, const QString& key, const QString& fallback = {}) const;
     bool write(const QString& section, const QString& key, const QString& value);
+    // Several keys of one section in one replacement of the file: all of them are written or none.
+    using Entries = std::vector<std::pair<QString, QString>>;
+    bool write(const QString& section, const Entries& entries);
 
     // The rules on text already in memory (lines without their line ends).
     static QString readFrom(const QStringList& lines, const QString& section, const QString& key,
@@ -42,16 +47,19 @@ class IniFile {
 };
 
 // Test seam: while one lives, every settings file refuses to be opened for writing with error (as
-// on a read-only mount, which refuses even root); opening for reading is left alone.
+// on a read-only mount, which refuses even root); opening for reading is left alone. With
+// writesAllowed, files open for writing and that many writes go through before the others fail (as
+// on a disk that fills up).
 class ScopedIniWriteRefusal {
   public:
-    explicit ScopedIniWriteRefusal(int error);
+    explicit ScopedIniWriteRefusal(int error, int writesAllowed = 0);
     ~ScopedIniWriteRefusal();
     ScopedIniWriteRefusal(const ScopedIniWriteRefusal&) = delete;
     ScopedIniWriteRefusal& operator=(const ScopedIniWriteRefusal&) = delete;
 
   private:
     int m_previous;
+    int m_previousAllowed;
 };
 
 }  // namespace platform

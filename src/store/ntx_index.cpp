@@ -961,18 +961,6 @@ bool NtxIndex::remove(std::string_view key, RecNo recno) {
 }
 
 // The new key goes in before the old one comes out: cut short, the record is still found.
-void NtxIndex::replace(std::string_view oldKey, std::string_view newKey, RecNo recno) {
-    Guard g(*this, true);
-    try {
-        insertLocked(newKey, recno);
-        removeLocked(oldKey, recno);
-    } catch (...) {
-        m_fileEnd = 0;
-        m_freed.clear();
-        throw;
-    }
-}
-
 void NtxIndex::underWriteLock(const std::function<void()>& work) {
     Guard g(*this, true);
     work();

@@ -72,7 +72,6 @@ class NtxIndex {
     void sync();
     void insert(std::string_view key, RecNo recno);
     bool remove(std::string_view key, RecNo recno);
-    void replace(std::string_view oldKey, std::string_view newKey, RecNo recno);
     void flushToDisk();
 
     // Marks, in the file beside the index, that the keys of `recno` are about to change (appended:

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "store/types.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 std::atomic<OsFile::Mapping> g_mapping{OsFile::Mapping::AfterManyReads};
 std::uint64_t g_writesLeft = 0;  // 0: no cut planned
+OsFile::EventRecorder g_events;
 
 inline void countWrite() {
     if (g_writesLeft != 0 && --g_writesLeft == 0)
@@ -107,6 +109,13 @@ void OsFile::setMapping(Mapping mapping) {
 
 void OsFile::exitAtWrite(std::uint64_t n) {
     g_writesLeft = n;
+}
+
+OsFile::ScopedFileEvents::ScopedFileEvents(EventRecorder recorder)
+    : m_previous(std::exchange(g_events, std::move(recorder))) {}
+
+OsFile::ScopedFileEvents::~ScopedFileEvents() {
+    g_events = std::move(m_previous);
 }
 
 void OsFile::decideMapping() {
@@ -311,6 +320,8 @@ void OsFile::truncate(std::uint64_t size) const {
 void OsFile::sync() const {
     if (::fdatasync(m_fd) != 0)
         failErrno("cannot flush to disk");
+    if (g_events)
+        g_events(Event::Sync, m_path);
 }
 
 bool OsFile::tryModeLock(bool exclusive) const {
@@ -357,6 +368,8 @@ void OsFile::unlockRange(std::uint64_t start, std::uint64_t len) const {
 }
 
 void OsFile::renameTo(const std::string& target) {
+    if (g_events)
+        g_events(Event::Rename, m_path);
     if (::rename(m_path.c_str(), target.c_str()) != 0) {
         const int err = errno;
         throw StoreError(target, std::string("cannot replace: ") + std::strerror(err));

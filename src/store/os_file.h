@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace store {
@@ -66,6 +67,21 @@ class OsFile {
     // process with _exit(kCutExitCode) instead of writing; 0 turns it off.
     static constexpr int kCutExitCode = 86;
     static void exitAtWrite(std::uint64_t n);
+
+    // Test seam: while a ScopedFileEvents lives, its recorder is told of every sync (once the file is
+    // on disk) and every rename (before it, with the path the file is renamed from).
+    enum class Event { Sync, Rename };
+    using EventRecorder = std::function<void(Event, const std::string& path)>;
+    class ScopedFileEvents {
+      public:
+        explicit ScopedFileEvents(EventRecorder recorder);
+        ~ScopedFileEvents();
+        ScopedFileEvents(const ScopedFileEvents&) = delete;
+        ScopedFileEvents& operator=(const ScopedFileEvents&) = delete;
+
+      private:
+        EventRecorder m_previous;
+    };
 
     [[noreturn]] void fail(const std::string& cause) const;
     [[noreturn]] void failErrno(const std::string& what) const;

@@ -11,8 +11,10 @@ namespace {
 
 class Copy {
   public:
-    // A copy of the probe at folder/korvine, started in its own empty folder run.
-    Copy(const QString& executable, const QString& run, const QString& mode, const QString& tmp = {}) {
+    // A copy of the probe at folder/korvine, started in its own empty folder run, with the variables
+    // of `variables` ("NAME=value") added to the environment.
+    Copy(const QString& executable, const QString& run, const QString& mode, const QString& tmp = {},
+         const QStringList& variables = {}) {
         QDir().mkpath(run);
         m_process.setWorkingDirectory(run);
         m_process.setProgram(executable);
@@ -22,6 +24,9 @@ class Copy {
         if (!tmp.isEmpty()) {
             QDir().mkpath(tmp);
             env.insert(QStringLiteral("TMPDIR"), tmp);
+        }
+        for (const QString& variable : variables) {
+            env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
         }
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -98,6 +103,29 @@ TEST(SingleCopy, ASecondCopyShowsTheStopBoxAndLeavesNoTraceWhileACopyElsewhereSt
     first.crash();
     Copy again(here, dir.filePath(QStringLiteral("run1")), QStringLiteral("program"), tmp);
     EXPECT_EQ(again.waitFor(QStringLiteral("READY")), title);
+}
+
+TEST(ScramblingConstant, AValueThatIsNotAWholeNumberStopsTheStartNamingTheVariableAndTheValue) {
+    QTemporaryDir dir;
+    const QString probe = copyProbe(dir.filePath(QStringLiteral("bin")));
+    for (const char* value : {"abc", "1.5", ""}) {
+        SCOPED_TRACE(value);
+        const QString run = dir.filePath(QStringLiteral("run"));
+        Copy copy(probe, run, QStringLiteral("program"), {},
+                  {QStringLiteral("KORVINE_FCRIPTO_K=") + QString::fromLatin1(value)});
+        const QString out = copy.finish();
+        EXPECT_EQ(copy.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(copy.process().exitCode(), 1);
+        EXPECT_EQ(out,
+                  QStringLiteral("BOX\tPare\tA variável de ambiente KORVINE_FCRIPTO_K deve ser um número "
+                                 "inteiro; o valor \"%1\" foi recusado. O Sistema não será iniciado.\n")
+                      .arg(QString::fromLatin1(value)));
+        EXPECT_TRUE(QDir(run).isEmpty()) << "nothing is written before the check";
+    }
+    Copy whole(probe, dir.filePath(QStringLiteral("run2")), QStringLiteral("program"), {},
+               {QStringLiteral("KORVINE_FCRIPTO_K= -12 ")});
+    EXPECT_EQ(whole.waitFor(QStringLiteral("READY")),
+              QStringLiteral("READY\tKorvine v8.1.1_2023 - EMPRESA PADRÃO"));
 }
 
 TEST(ReadOnlySettings, AStartUpFolderThatCannotBeWrittenStartsWithTheValuesItReads) {

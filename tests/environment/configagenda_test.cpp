@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <functional>
+#include <optional>
 
 #include "environment/ambiente.h"
 #include "environment/configagenda.h"
@@ -60,9 +62,10 @@ class ConfigAgendaTest : public ::testing::Test {
         });
         environment::WN_CONFIGAGENDA();
     }
+    // The key as the settings file holds it; empty when there is no file.
     static QString saved(const char* key) {
         platform::IniFile ini;
-        EXPECT_TRUE(ini.open(environment::settingsPath()));
+        ini.open(environment::settingsPath());
         return ini.read("Config", QString::fromLatin1(key));
     }
     QStringList texts() const { return m_boxes.texts(); }
@@ -127,24 +130,61 @@ TEST_F(ConfigAgendaTest, SavesWhatWasTypedTrimmedWithTheDefaultsForEmptyBoxes) {
     }
 }
 
-TEST_F(ConfigAgendaTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowStaysOpen) {
-    // A start-up folder under a regular file: nobody, not even root, can create the file there.
-    QFile blocker(m_root.filePath("arquivo"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    environment::C_GERAL = m_root.filePath("arquivo/inicio");
-    bool stillOpen = false;
-    run([&stillOpen] {
-        QTest::keyClicks(box("txempresa"), "X");
-        pressRetorna();
-        stillOpen = forms::windowExists(kWindow);
-    });
-    EXPECT_TRUE(stillOpen);
-    EXPECT_TRUE(m_ended.empty());
-    ASSERT_EQ(m_boxes.seen.size(), 1u);
-    EXPECT_TRUE(m_boxes.seen[0].text.startsWith("Não foi possível gravar as configurações no arquivo"));
-    EXPECT_TRUE(m_boxes.seen[0].text.contains(environment::settingsPath()));
-    EXPECT_EQ(environment::C_EMPRESA, "EMPRESA ANTIGA");
+TEST_F(ConfigAgendaTest, ASettingsFileThatCannotBeWrittenKeepsBothOldKeysAndStillEndsTheProgram) {
+    enum class Refusal { NoFolder, ReadOnlyMount, DiskFullAfterOneWrite };
+    const struct {
+        const char* name;
+        Refusal refusal;
+        bool mayBeSaved;  // the one write of both keys may go through
+    } cases[] = {
+        {"the start-up folder cannot hold the file", Refusal::NoFolder, false},
+        {"a read-only mount", Refusal::ReadOnlyMount, false},
+        {"a disk that fills after one write", Refusal::DiskFullAfterOneWrite, true},
+    };
+    const QString geral = environment::C_GERAL;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ended.clear();
+        m_boxes.seen.clear();
+        environment::C_GERAL = geral;
+        environment::C_EMPRESA = QStringLiteral("EMPRESA ANTIGA");
+        const forms::ScopedEndProgramHook endHook([this](int code) { m_ended.push_back(code); });
+        std::optional<platform::ScopedIniWriteRefusal> refusal;
+        if (c.refusal == Refusal::NoFolder) {
+            // A start-up folder under a regular file: nobody, not even root, can create the file there.
+            QFile blocker(m_root.filePath("arquivo"));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            environment::C_GERAL = m_root.filePath("arquivo/inicio");
+        } else if (c.refusal == Refusal::ReadOnlyMount) {
+            refusal.emplace(EROFS);
+        } else {
+            refusal.emplace(ENOSPC, 1);
+        }
+        // Both keys as one text, which reads well in a failure.
+        const auto keys = [] { return (saved("Nomeempresa") + " | " + saved("Bancodedados")).toStdString(); };
+        const std::string before = keys();
+        bool stillOpen = true;
+        run([&stillOpen] {
+            box("txempresa")->clear();
+            box("txbancodedados")->clear();
+            QTest::keyClicks(box("txempresa"), "NOVA");
+            QTest::keyClicks(box("txbancodedados"), "/novo");
+            pressRetorna();
+            stillOpen = forms::windowExists(kWindow);
+        });
+        EXPECT_FALSE(stillOpen);
+        EXPECT_EQ(m_ended, std::vector<int>{0});
+        const std::string after = keys();
+        if (c.mayBeSaved && after == "NOVA | /novo") {
+            EXPECT_EQ(texts(), QStringList{kRestart});
+            continue;
+        }
+        EXPECT_EQ(after, before) << "both keys or neither";
+        ASSERT_EQ(m_boxes.seen.size(), 1u);
+        EXPECT_TRUE(m_boxes.seen[0].text.startsWith("Não foi possível gravar as configurações no arquivo"));
+        EXPECT_TRUE(m_boxes.seen[0].text.contains(environment::settingsPath()));
+        EXPECT_EQ(environment::C_EMPRESA, "EMPRESA ANTIGA");
+    }
 }
 
 TEST_F(ConfigAgendaTest, TheCompanyIsTypedInCapitalsAndTheFolderKeepsItsCase) {

@@ -172,6 +172,24 @@ TEST_F(EnterKey, RunsTheActionThenMovesOnUnlessTheActionMovedTheFocus) {
     EXPECT_EQ(QApplication::focusWidget(), first);
 }
 
+TEST_F(EnterKey, MovesPastControlsThatCannotTakeTheFocus) {
+    const struct {
+        const char* name;
+        bool enabled;
+        bool visible;
+    } cases[] = {{"disabled", false, true}, {"hidden", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        second->setEnabled(c.enabled);
+        second->setVisible(c.visible);
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), third);
+        second->setEnabled(true);
+        second->setVisible(true);
+    }
+}
+
 TEST_F(EnterKey, AnActionThatDeletesItsBoxIsSafe) {
     third->setEnterAction([&] { delete third; });
     third->setFocus();

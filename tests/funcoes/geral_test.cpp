@@ -17,9 +17,12 @@
 #include "store/types.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QFont>
 #include <QUuid>
+#include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -231,17 +234,57 @@ TEST_F(Fechageral, TheUserCodeIsWrittenAsText) {
     }
 }
 
-TEST_F(Fechageral, AStampFileThatCannotBeOpenedGivesTheIniMessageAndTheCloseDownGoesOn) {
-    const platform::FixedUserFolders notAFolder(path(QStringLiteral("plain")));
-    touch(path(QStringLiteral("plain")));
-    touch(path(QStringLiteral("t.TMP")));
-    funcoes::W_ARQUIV(5) = path(QStringLiteral("t.TMP"));
-    forms::ScriptedMessageBoxes boxes;
-    funcoes::FECHAGERAL();
-    ASSERT_EQ(boxes.seen.size(), 1u);
-    EXPECT_EQ(boxes.seen[0].title, QStringLiteral("Informação"));
-    EXPECT_EQ(boxes.seen[0].text, QStringLiteral("Error opening a file INI. DOS ERROR: 3"));
-    EXPECT_FALSE(QFile::exists(path(QStringLiteral("t.TMP"))));
+TEST_F(Fechageral, AStampFileThatCannotBeOpenedOrWrittenGivesTheIniMessageAndTheCloseDownGoesOn) {
+    const QByteArray before = "[Config]\nUsuario=99\nDatasaida=01/01/2000\nHorasaida=00:00\n";
+    enum class Refusal { DocumentsIsAFile, ReadOnlyMount, ReadOnlyFile };
+    const struct {
+        const char* name;
+        Refusal refusal;
+        int dosError;
+    } cases[] = {
+        {"the Documents folder is a file", Refusal::DocumentsIsAFile, 3},
+        {"an existing file on a read-only mount", Refusal::ReadOnlyMount, 19},
+        {"an existing read-only file", Refusal::ReadOnlyFile, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refusal == Refusal::ReadOnlyFile && ::geteuid() == 0) {
+            continue;  // root ignores file modes; the mount case covers it
+        }
+        QFile::remove(stamp());
+        std::optional<platform::FixedUserFolders> notAFolder;
+        std::optional<platform::ScopedIniWriteRefusal> mount;
+        if (c.refusal == Refusal::DocumentsIsAFile) {
+            touch(path(QStringLiteral("plain")));
+            notAFolder.emplace(path(QStringLiteral("plain")));
+        } else {
+            QFile f(stamp());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(before);
+            f.close();
+            if (c.refusal == Refusal::ReadOnlyMount) {
+                mount.emplace(EROFS);
+            } else {
+                ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner));
+            }
+        }
+        touch(path(QStringLiteral("t.TMP")));
+        funcoes::W_ARQUIV(5) = path(QStringLiteral("t.TMP"));
+        funcoes::CODIUSU = 12;
+        forms::ScriptedMessageBoxes boxes;
+        funcoes::FECHAGERAL();
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].title, QStringLiteral("Informação"));
+        EXPECT_EQ(boxes.seen[0].text,
+                  QStringLiteral("Error opening a file INI. DOS ERROR: %1").arg(c.dosError));
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("t.TMP"))));
+        if (c.refusal != Refusal::DocumentsIsAFile) {
+            QFile f(stamp());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), before);
+            QFile::setPermissions(stamp(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
 }
 
 TEST(WnTestaguardiao, TheSecurityPluginIsFoundAnywhereInAProcessPathWithoutRegardToCase) {

@@ -157,11 +157,19 @@ TEST(WnRamdom, TheBoundIsDividedByTheClocksSecond) {
     EXPECT_DOUBLE_EQ(funcoes::WN_RAMDOM(10), 0.0);
 }
 
-TEST(WnRamdom, ABoundOfZeroOrLessGivesZeroAtOnce) {
-    // Second 1 would make the original divide for ever on a negative bound.
-    platform::ManualClock clock(QDateTime(QDate(2026, 12, 17), QTime(10, 0, 1)));
-    for (double bound : {0.0, -1.0, -100.5}) {
-        EXPECT_DOUBLE_EQ(funcoes::WN_RAMDOM(bound), 0.0);
+TEST(WnRamdom, ANegativeBoundIsGivenBackAtOnceAndZeroGivesZero) {
+    // Every second but 1 gives a quotient above a negative bound: the bound comes back without waiting
+    // for second 1.
+    const struct {
+        double bound;
+        int second;
+        double result;
+    } cases[] = {{0.0, 1, 0.0}, {0.0, 30, 0.0}, {0.0, 0, 0.0}, {-1.0, 30, -1.0}, {-100.5, 0, -100.5}};
+    for (const auto& c : cases) {
+        platform::ManualClock clock(QDateTime(QDate(2026, 12, 17), QTime(10, 0, c.second)));
+        const double result = funcoes::WN_RAMDOM(c.bound);
+        EXPECT_DOUBLE_EQ(result, c.result) << c.bound << " at second " << c.second;
+        EXPECT_LE(result, c.bound);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -84,6 +85,42 @@ TEST_F(WnTravareg, ARecordHeldElsewhereGivesFourNumberedBoxesThenFalse) {
             EXPECT_TRUE(box.onTop);
         }
         EXPECT_FALSE(store::workspace().get("agenda").recordLocked());
+    }
+}
+
+TEST_F(WnTravareg, EachSeriesEndsWithIts1001stFailureInARow) {
+    const struct {
+        const char* name;
+        int failures;  // before the record is free
+        bool locked;
+        std::vector<int> boxesAtAttempt;
+    } cases[] = {
+        {"freed after 1,000 failures", 1000, true, {}},
+        {"freed after 1,001 failures", 1001, true, {1001}},
+        {"freed after 1,002 failures", 1002, true, {1001}},
+        {"freed after 4,003 failures", 4003, true, {1001, 2002, 3003}},
+        {"never freed", 1000000, false, {1001, 2002, 3003, 4004}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int attempts = 0;
+        const funcoes::ScopedRecordLockAttempt otherStation(
+            [&](store::WorkArea& area) { return ++attempts > c.failures && area.lockRecord(); });
+        std::vector<int> boxesAtAttempt;
+        struct CountingBoxes : forms::ScriptedMessageBoxes {
+            CountingBoxes(const int& a, std::vector<int>& at) : attempts(a), boxesAt(at) {}
+            forms::MsgResult answer(const forms::MessageRequest& request) override {
+                boxesAt.push_back(attempts);
+                return ScriptedMessageBoxes::answer(request);
+            }
+            const int& attempts;
+            std::vector<int>& boxesAt;
+        } boxes(attempts, boxesAtAttempt);
+        EXPECT_EQ(funcoes::WN_TRAVAREG(QStringLiteral("agenda")), c.locked);
+        EXPECT_EQ(boxesAtAttempt, c.boxesAtAttempt);
+        EXPECT_EQ(attempts, c.locked ? c.failures + 1 : 4004);
+        EXPECT_EQ(store::workspace().get("agenda").recordLocked(), c.locked);
+        store::workspace().get("agenda").unlock();
     }
 }
 

@@ -64,12 +64,16 @@ TEST_F(UserStamps, EachKindStampsItsOwnUserAndDateTimeFields) {
     }
 }
 
-TEST_F(UserStamps, NothingIsWrittenForKindZeroAnOtherKindOrAnEmptyAlias) {
+TEST_F(UserStamps, NothingIsWrittenForKindZeroAnOtherKindOrAnEmptyOrBlankAlias) {
     funcoes::NOMEUSU = QStringLiteral("ANA");
     funcoes::GRAVAUSUARIO(QStringLiteral("tabela"), 0);
     funcoes::GRAVAUSUARIO(QStringLiteral("tabela"), 4);
-    funcoes::GRAVAUSUARIO(QString(), 1);
-    for (const char* name : {"usuinclui", "dhinclui", "usualtera", "dhaltera", "usuexclui", "dhexclui"}) {
+    for (const QString& alias : {QString(), QStringLiteral("   ")}) {
+        funcoes::GRAVAUSUARIO(alias, 1);
+        funcoes::GRAVAUSUARIOA(alias, 1);
+    }
+    for (const char* name : {"usuinclui", "dhinclui", "usualtera", "dhaltera", "usuexclui", "dhexclui",
+                             "un_inclusa", "un_datault"}) {
         EXPECT_EQ(field(name), "") << name;
     }
 }

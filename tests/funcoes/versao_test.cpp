@@ -129,18 +129,44 @@ TEST_F(WnTestaversao, AnUpdaterThatCannotBeStartedStillGivesFalseWithoutABox) {
     EXPECT_TRUE(boxes.seen.empty());
 }
 
-TEST_F(WnTestaversao, ATableHeldExclusivelyElsewhereGivesABoxAndFalseWithoutTheUpdater) {
-    makeTable({1});
-    funcoes::C_VERSAO = 2;
-    testing_support::TableHolder holder(QFile::decodeName(table().c_str()));
-    ASSERT_TRUE(holder.holding());
-    platform::RecordingDesktopOpener opener;
-    forms::ScriptedMessageBoxes boxes;
-    EXPECT_FALSE(funcoes::WN_TESTAVERSAO(dataFolder()));
-    ASSERT_EQ(boxes.seen.size(), 1u);
-    EXPECT_EQ(boxes.seen[0].text, QStringLiteral("Não foi possível abrir o arquivo de Controle de Versão."));
-    EXPECT_EQ(boxes.seen[0].icon, forms::MsgIcon::Information);
-    EXPECT_TRUE(opener.opened.empty());
+TEST_F(WnTestaversao, ATableThatCannotBeOpenedOrCreatedGivesABoxAndFalseWithoutTheUpdater) {
+    enum class Trouble { HeldElsewhere, MissingFolder, Damaged };
+    const struct {
+        const char* name;
+        Trouble trouble;
+    } cases[] = {
+        {"held exclusively elsewhere", Trouble::HeldElsewhere},
+        {"a folder that does not exist", Trouble::MissingFolder},
+        {"a damaged file", Trouble::Damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QFile::decodeName(table().c_str()));
+        QString folder = dataFolder();
+        std::optional<testing_support::TableHolder> holder;
+        if (c.trouble == Trouble::HeldElsewhere) {
+            makeTable({1});
+            holder.emplace(QFile::decodeName(table().c_str()));
+            ASSERT_TRUE(holder->holding());
+        } else if (c.trouble == Trouble::MissingFolder) {
+            folder = path(QStringLiteral("naoexiste"));
+        } else {
+            QFile damaged(QFile::decodeName(table().c_str()));
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+            damaged.write("not a table");
+        }
+        funcoes::C_VERSAO = 2;
+        platform::RecordingDesktopOpener opener;
+        forms::ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(funcoes::WN_TESTAVERSAO(folder));
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].text,
+                  QStringLiteral("Não foi possível abrir o arquivo de Controle de Versão."));
+        EXPECT_EQ(boxes.seen[0].icon, forms::MsgIcon::Information);
+        EXPECT_TRUE(opener.opened.empty());
+        EXPECT_EQ(store::workspace().find("arqversao"), nullptr);
+    }
+    EXPECT_FALSE(QDir(path(QStringLiteral("naoexiste"))).exists());
 }
 
 TEST_F(WnTestaversao, WithoutAProgramVersionNoUpdaterIsStarted) {

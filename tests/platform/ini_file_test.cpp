@@ -154,7 +154,7 @@ TEST(IniFile, AFileThatCannotBeWrittenIsStillReadAndNeverChanged) {
         IniFile ini;
         ASSERT_TRUE(ini.open(path));
         EXPECT_TRUE(ini.isReadOnly());
-        EXPECT_EQ(ini.error(), 0);
+        EXPECT_EQ(ini.error(), c.byMode ? EACCES : EROFS);  // why it cannot be written
         EXPECT_EQ(ini.read(QStringLiteral("Config"), QStringLiteral("Nomeempresa")), QStringLiteral("ACME"));
         EXPECT_FALSE(ini.write(QStringLiteral("Config"), QStringLiteral("Nomeempresa"), QStringLiteral("X")));
         EXPECT_EQ(contents(path), original);

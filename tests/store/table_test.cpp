@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
+#include "store/os_file.h"
 #include "store/work_area.h"
 #include "store/workspace.h"
 #include "store_test_util.h"
@@ -412,6 +414,38 @@ TEST(Table, PackAndZapNeedExclusiveUse) {
     EXPECT_TRUE(a.seek("NOVO"));
     a.close();
     EXPECT_EQ(store_test::readFile(path).size(), 32u + 64 + 2 + 15 + 1);
+}
+
+// Another xBase program that opens the table after a crash right after the packed file took its
+// place must find the packed file on disk, carrying its own record count.
+TEST(Table, APackedFileReachesTheDiskWithItsOwnCountBeforeItReplacesTheTable) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 6, {2, 3, 6});
+    WorkArea a;
+    ASSERT_TRUE(a.open(path, OpenMode::Exclusive));
+    std::vector<std::string> events;
+    std::string replacing;  // the packed file as it stands when it is renamed over the table
+    {
+        const OsFile::ScopedFileEvents recorder([&](OsFile::Event e, const std::string& file) {
+            if (e == OsFile::Event::Rename) {
+                events.push_back("rename " + file);
+                replacing = store_test::readFile(file);
+            } else {
+                events.push_back("sync " + file);
+            }
+        });
+        a.pack();
+    }
+    const auto rename = std::find_if(events.begin(), events.end(),
+                                     [](const std::string& e) { return e.starts_with("rename "); });
+    ASSERT_NE(rename, events.end());
+    const std::string aside = rename->substr(std::string("rename ").size());
+    EXPECT_NE(aside, path);
+    EXPECT_NE(std::find(events.begin(), rename, "sync " + aside), rename)
+        << "the packed file is synced before it replaces the table";
+    ASSERT_EQ(replacing.size(), 32u + 64 + 2 + 3 * 15 + 1);
+    EXPECT_EQ(replacing.substr(4, 4), std::string("\x03\0\0\0", 4)) << "the header's record count";
+    EXPECT_EQ(replacing.substr(32 + 64 + 2, 3 * 15), store_test::readFile(path).substr(32 + 64 + 2, 3 * 15));
 }
 
 // A disk that fills up while a pack or an index is written aside: the error, the files as they were
