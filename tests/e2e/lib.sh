@@ -25,8 +25,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # desktop would; $1 is the screen size.
 start_xvfb() {
   # -noreset: once its last client left, the display would start afresh and drop what was set on it,
-  # such as keys mapped before the program connects.
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+  # such as keys mapped before the program connects. -r: no key repeats, which a script stalled
+  # between pressing and releasing a key on a busy machine would otherwise type.
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset -r 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
