@@ -14,33 +14,27 @@ cp "$exe" "$work/bin/korvine"
 
 start_xvfb 1280x1024x24
 
+table="$work/start/ARQUIVO/agenda.DBF"
 start_program
-xdotool windowfocus --sync "$window"
-sleep 0.5
+give_focus "$window"
 xdotool key alt+n
 
-editor="$(timeout 30 xdotool search --sync --name '^Contato - Inclusão$' | awk 'NR == 1')" || fail "no contact editor"
-xdotool windowfocus --sync "$editor"
-sleep 0.5
+focus_window 'Contato - Inclusão' >/dev/null
 # The focus starts in the name; ten Enters lead to the e-mail box.
 xdotool type --delay 20 "maria teste"
 for _ in $(seq 10); do xdotool key Return; done
 xdotool type --delay 20 "Maria@Exemplo.COM"
 sleep 0.3
 xdotool key alt+g
-sleep 1
+wait_for holds_records "$table" 1 || fail "the contact was not saved"
+sleep 0.5
 xdotool key Escape
-for _ in $(seq 100); do
-  xdotool search --name '^Contato - Inclusão$' >/dev/null 2>&1 || break
-  sleep 0.1
-done
-xdotool search --name '^Contato - Inclusão$' >/dev/null 2>&1 && fail "the editor did not close"
+wait_closed 'Contato - Inclusão' || fail "the editor did not close"
 
 answer_exit_question
 expect_clean_exit
 expect_no_error_log
 
-table="$work/start/ARQUIVO/agenda.DBF"
 [ -f "$table" ] || fail "no agenda.DBF"
 # One record: the header (32 + 26 x 32 + 2 bytes), 598 bytes of record, the end-of-file mark.
 size="$(stat -c %s "$table")"

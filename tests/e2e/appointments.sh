@@ -20,15 +20,8 @@ cp "$exe" "$work/bin/korvine"
 start_xvfb 1024x768x24
 export TMPDIR="$work/tmp"
 
-wait_window() {  # $1: title; prints the window id
-  timeout 30 xdotool search --sync --name "^$1\$" | awk 'NR == 1'
-}
 wait_gone() {  # $1: title
-  for _ in $(seq 100); do
-    xdotool search --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "window $1 did not close"
+  wait_closed "$1" || fail "window $1 did not close"
 }
 # Pixels of the notices' pure yellow on the screen, saved as $out/appointments-$1.png.
 notice_pixels() {
@@ -36,21 +29,19 @@ notice_pixels() {
   convert "$out/appointments-$1.png" -fill black +opaque 'rgb(255,255,0)' -fill white -opaque 'rgb(255,255,0)' \
     -format '%[fx:int(mean*w*h+0.5)]' info:
 }
+# True when the count of notice pixels passes the test "$2 $3"; waited for, as a busy program
+# paints late. The last screenshot stays as $out/appointments-$1.png.
+notice_pixels_are() { test "$(notice_pixels "$1")" "$2" "$3"; }
 
 list_title="Controle de Agendamento e Ligações"
 start_program
-xdotool windowfocus --sync "$window"
-sleep 0.5
+give_focus "$window"
 [ "$(notice_pixels start)" = 0 ] || fail "a notice is shown before any appointment"
 
 xdotool key alt+g
-list="$(wait_window "$list_title")" || fail "no appointments list"
-xdotool windowfocus --sync "$list"
-sleep 0.5
+list="$(focus_window "$list_title")"
 xdotool key alt+n
-editor="$(wait_window 'Agendamento - Inclusão')" || fail "no appointment editor"
-xdotool windowfocus --sync "$editor"
-sleep 0.5
+focus_window 'Agendamento - Inclusão' >/dev/null
 # The date starts as today; Enter moves from box to box, Tab leaves the subject.
 xdotool key Return
 xdotool type --delay 20 "0930"
@@ -65,35 +56,26 @@ xdotool key alt+g
 wait_gone 'Agendamento - Inclusão'
 
 # The list goes away so that the main window's notice shows.
-xdotool windowfocus --sync "$list"
-sleep 0.5
+give_focus "$list"
 xdotool key Escape
 wait_gone "$list_title"
-sleep 0.5
-[ "$(notice_pixels open)" -gt 500 ] || fail "no notice of today's open appointment"
+wait_for notice_pixels_are open -gt 500 || fail "no notice of today's open appointment"
 
 # Concluded: Enter to the situation, Down to "Concluído", Tab fills the call's date and time.
-xdotool windowfocus --sync "$window"
-sleep 0.5
+give_focus "$window"
 xdotool key alt+g
-list="$(wait_window "$list_title")" || fail "no appointments list the second time"
-xdotool windowfocus --sync "$list"
-sleep 0.5
+list="$(focus_window "$list_title")"
 xdotool key alt+a
-editor="$(wait_window 'Agendamento - Alteração')" || fail "no editor for the change"
-xdotool windowfocus --sync "$editor"
-sleep 0.5
+focus_window 'Agendamento - Alteração' >/dev/null
 xdotool key Return Return Return Return
 xdotool key Tab Return Down Tab
 sleep 0.3
 xdotool key alt+g
 wait_gone 'Agendamento - Alteração'
-xdotool windowfocus --sync "$list"
-sleep 0.5
+give_focus "$list"
 xdotool key Escape
 wait_gone "$list_title"
-sleep 0.5
-[ "$(notice_pixels concluded)" = 0 ] || fail "the notice stays after the conclusion"
+wait_for notice_pixels_are concluded = 0 || fail "the notice stays after the conclusion"
 
 answer_exit_question
 expect_clean_exit

@@ -21,10 +21,8 @@ start_xvfb 1024x768x24
 export KORVINE_SNAPSHOT="$out"
 
 start_program
-for _ in $(seq 300); do
-  [ -s "$out/browseagenda.txt" ] && [ -s "$out/janelaagenda.png" ] && break
-  sleep 0.1
-done
+snapshot_written() { [ -s "$out/browseagenda.txt" ] && [ -s "$out/janelaagenda.png" ]; }
+wait_for snapshot_written || true
 [ -s "$out/browseagenda.txt" ] || fail "the browse rows were not written"
 [ -s "$out/janelaagenda.png" ] || fail "no screenshot"
 

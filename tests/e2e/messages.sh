@@ -25,21 +25,10 @@ export TMPDIR="$work/tmp"
 # late and so loses the letter.
 "$map_keys" 200:agrave 201:atilde || fail "the accented letters could not be mapped"
 
-# Waits for a window titled exactly $1 and gives it the keyboard.
-focus_window() {
-  local id
-  id="$(timeout 30 xdotool search --sync --name "^$1\$" | awk 'NR == 1')" || fail "no window titled $1"
-  xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
-  sleep 0.5
-  echo "$id"
-}
 wait_gone() {
-  for _ in $(seq 100); do
-    xdotool search --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "window $1 did not close"
+  wait_closed "$1" || fail "window $1 did not close"
 }
+data="$work/start/ARQUIVO"
 shot() { import -window root "$out/$1"; }
 before="$(date +%Y%m%d)"
 start_program
@@ -69,15 +58,16 @@ xdotool key Return
 sleep 0.3
 shot recados-edit.png
 xdotool key Return
+wait_for holds_records "$data/recado.DBF" 1 || fail "the message was not saved"
 sleep 0.5
 shot recados-saved.png
 
 xdotool key alt+t
 focus_window 'Agenda' >/dev/null
 xdotool key Return
-sleep 0.5
-recados="$(focus_window 'Controle de Recados')"
-xdotool windowfocus --sync "$recados"
+wait_gone 'Agenda'
+wait_for holds_records "$data/recadoen.DBF" 1 || fail "the message was not delivered"
+focus_window 'Controle de Recados' >/dev/null
 xdotool key Escape
 wait_gone 'Controle de Recados'
 
@@ -86,18 +76,16 @@ xdotool key alt+t
 focus_window 'Controle de Recados Entregues' >/dev/null
 shot entregues.png
 xdotool key alt+a
-sleep 0.5
+sleep 1
 shot entregues-detail.png
 xdotool key Escape
 wait_gone 'Controle de Recados Entregues'
 
-focus_window "$title" >/dev/null
 answer_exit_question
 expect_clean_exit
 expect_no_error_log
 after="$(date +%Y%m%d)"
 
-data="$work/start/ARQUIVO"
 received="$("$check" "$data/recado.DBF" "$data/recado1.NTX")" || fail "recado1.NTX: $received"
 delivered="$("$check" "$data/recadoen.DBF" "$data/recadoe1.NTX")" || fail "recadoe1.NTX: $delivered"
 

@@ -16,48 +16,44 @@ cp "$exe" "$work/bin/korvine"
 start_xvfb 1024x768x24
 
 iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }
-wait_until() {
-  for _ in $(seq 100); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 editor_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$editor" ]; }
 editor_shown() { ! iconic "$editor"; }
 
+table="$work/start/ARQUIVO/agenda.DBF"
 start_program
-xdotool windowfocus --sync "$window"
-sleep 0.5
+give_focus "$window"
 xdotool key alt+n
-editor="$(timeout 30 xdotool search --sync --name '^Contato - Inclusão$' | awk 'NR == 1')" || fail "no contact editor"
-wait_until editor_active || fail "the editor is not active"
+editor="$(wait_window 'Contato - Inclusão')" || fail "no contact editor"
+wait_for editor_active || fail "the editor is not active"
+wait_for has_focus "$editor" || fail "the editor does not have the keyboard"
+sleep 0.5
 xdotool type --delay 20 "maria"
 xdotool key Return
 xdotool type --delay 20 "1111"
 
 xdotool windowminimize "$editor"
-wait_until iconic "$editor" || fail "the editor was not minimised"
-wait_until iconic "$window" || fail "the main window stayed up under a minimised modal editor"
+wait_for iconic "$editor" || fail "the editor was not minimised"
+wait_for iconic "$window" || fail "the main window stayed up under a minimised modal editor"
 
 # The desktop brings the program back through its main window.
 xdotool windowactivate "$window" 2>/dev/null || true
-wait_until editor_shown || fail "the editor stayed minimised"
-wait_until editor_active || fail "the editor is not the active window after the restore"
+wait_for editor_shown || fail "the editor stayed minimised"
+wait_for editor_active || fail "the editor is not the active window after the restore"
+wait_for has_focus "$editor" || fail "the editor does not have the keyboard after the restore"
 iconic "$window" && fail "the main window stayed minimised"
 sleep 0.5
 xdotool type --delay 20 "2222"
 sleep 0.3
 xdotool key alt+g
-sleep 1
+wait_for holds_records "$table" 1 || fail "the contact was not saved"
+sleep 0.5
 xdotool key Escape
-wait_until bash -c "! xdotool search --name '^Contato - Inclusão\$' >/dev/null 2>&1" || fail "the editor did not close"
+wait_closed 'Contato - Inclusão' || fail "the editor did not close"
 
 answer_exit_question
 expect_clean_exit
 expect_no_error_log
 
-table="$work/start/ARQUIVO/agenda.DBF"
 [ -f "$table" ] || fail "no agenda.DBF"
 grep -aqF "MARIA " "$table" || fail "name not stored"
 grep -aqF "11112222" "$table" || fail "the typing after the restore did not go on in the office phone box"

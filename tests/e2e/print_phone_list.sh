@@ -28,28 +28,19 @@ last="$(name_of "$(echo "$keys" | awk 'END { print }')")"
 pages=$(((count + 44) / 45))
 
 start_program
-xdotool windowfocus --sync "$window"
-sleep 0.5
+give_focus "$window"
 xdotool key alt+i
 
-box="$(timeout 30 xdotool search --sync --name '^Selecione a Impressora$' | awk 'NR == 1')" ||
-  fail "no printer-choice box"
-xdotool windowfocus --sync "$box"
-sleep 0.5
+focus_window 'Selecione a Impressora' >/dev/null
 xdotool key End Tab ctrl+a
 xdotool type --delay 20 "$pdf"
 xdotool key Return
 
-preview="$(timeout 60 xdotool search --sync --name '^Visualizar impressão' | awk 'NR == 1')" ||
-  fail "no print preview"
-xdotool windowfocus --sync "$preview"
-sleep 1
+focus_window 'Visualizar impressão.*' >/dev/null
+sleep 0.5
 xdotool key ctrl+p
-for _ in $(seq 300); do
-  [ -s "$pdf" ] && ! xdotool search --name '^Visualizar impressão' >/dev/null 2>&1 && break
-  sleep 0.1
-done
-[ -s "$pdf" ] || fail "no PDF file written"
+wait_for test -s "$pdf" || fail "no PDF file written"
+wait_closed 'Visualizar impressão.*' || fail "the print preview did not close"
 
 got="$(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')"
 [ "$got" = "$pages" ] || fail "$got pages, $pages expected for $count contacts"

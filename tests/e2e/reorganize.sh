@@ -46,15 +46,11 @@ appointments_before="$(cat "$work/dados"/agencli*)"
 start_xvfb 1280x1024x24
 export TMPDIR="$work/tmp"
 start_program
-xdotool windowfocus --sync "$window"
-sleep 0.5
+give_focus "$window"
 xdotool key alt+u
 sleep 0.5
 xdotool key g
-reorg="$(timeout 30 xdotool search --sync --name '^Reorganização dos Arquivos$' | awk 'NR == 1')" ||
-  fail "no reorganisation window"
-xdotool windowfocus --sync "$reorg"
-sleep 0.5
+reorg="$(focus_window 'Reorganização dos Arquivos')"
 # The check box at row 30, column 10; the tool bar along the bottom, "Reorganiza" its second button.
 xdotool mousemove --window "$reorg" 60 40 click 1
 sleep 0.5
@@ -62,9 +58,7 @@ import -window root "$out/janelareorganiza.png"
 eval "$(xdotool getwindowgeometry --shell "$reorg")"
 xdotool mousemove --window "$reorg" 105 $((HEIGHT - 25)) click 1
 
-box="$(timeout 60 xdotool search --sync --name '^Agenda$' | awk 'NR == 1')" || fail "no concluding message"
-xdotool windowfocus --sync "$box"
-sleep 0.5
+focus_window 'Agenda' >/dev/null
 xdotool key Return
 expect_clean_exit
 expect_no_error_log
