@@ -167,7 +167,9 @@ void WN_FECHAIMPAGENDAMENTO() {
     if (w == nullptr || reportRunning()) {
         return;
     }
+    forms::releaseWindow(w);
     // An open editor holds its own record and keeps the list disabled: neither is touched then.
+    // Otherwise the list, where the report was asked for, takes the keyboard.
     if (!editorExists()) {
         store::WorkArea& agendar = store::workspace().get("agendar");
         agendar.goTo(RECNOAGENDAR);
@@ -176,7 +178,6 @@ void WN_FECHAIMPAGENDAMENTO() {
             syncList(agendar.recNo());
         }
     }
-    forms::releaseWindow(w);
     forms::letPendingMessagesRun();
 }
 

@@ -90,8 +90,18 @@ void releaseWindow(QWidget* window) {
     if (window == nullptr || isReleased(window)) {
         return;
     }
+    // When the person was in it, the window it belongs to takes the keyboard back: some desktops
+    // leave no window active when the active one goes.
+    const bool hadKeyboard = window->isActiveWindow();
     window->setProperty(kReleased, true);
     window->hide();
+    QWidget* owner = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
+    if (hadKeyboard && owner != nullptr && owner->isVisible() && !isReleased(owner)) {
+        owner->activateWindow();
+        if (QWidget* focus = owner->focusWidget()) {
+            focus->setFocus(Qt::ActiveWindowFocusReason);
+        }
+    }
     window->deleteLater();
 }
 

@@ -27,7 +27,8 @@ void setReleaseHandler(QWidget* window, std::function<void()> handler);
 std::function<void()> releaseHandler(const QWidget* window);  // empty when it has none
 
 // Marks window as released: it is hidden, no longer found by name, and deleted later (never under
-// the feet of the handler that released it).
+// the feet of the handler that released it). When it was the active window, the window it belongs to
+// (its parent's), if shown, is made active with the keyboard on its focus widget.
 void releaseWindow(QWidget* window);
 bool isReleased(const QWidget* window);
 
