@@ -95,14 +95,24 @@ void releaseWindow(QWidget* window) {
     const bool hadKeyboard = window->isActiveWindow();
     window->setProperty(kReleased, true);
     window->hide();
-    QWidget* owner = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
-    if (hadKeyboard && owner != nullptr && owner->isVisible() && !isReleased(owner)) {
-        owner->activateWindow();
-        if (QWidget* focus = owner->focusWidget()) {
-            focus->setFocus(Qt::ActiveWindowFocusReason);
-        }
+    if (hadKeyboard && window->parentWidget() != nullptr) {
+        giveKeyboardBack(window->parentWidget()->window());
     }
     window->deleteLater();
+}
+
+void giveKeyboardBack(QWidget* window, QWidget* fallback) {
+    if (window == nullptr || !window->isVisible() || isReleased(window)) {
+        return;
+    }
+    window->activateWindow();
+    QWidget* focus = window->focusWidget();
+    if ((focus == nullptr || !focus->isVisible()) && fallback != nullptr && fallback->isVisible()) {
+        focus = fallback;
+    }
+    if (focus != nullptr && focus->isEnabled()) {
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 bool isReleased(const QWidget* window) {

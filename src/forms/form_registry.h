@@ -32,4 +32,8 @@ std::function<void()> releaseHandler(const QWidget* window);  // empty when it h
 void releaseWindow(QWidget* window);
 bool isReleased(const QWidget* window);
 
+// A shown window that is not released is made active again, with the keyboard on its focus widget,
+// or on fallback when it has no focus widget that is shown.
+void giveKeyboardBack(QWidget* window, QWidget* fallback = nullptr);
+
 }  // namespace forms

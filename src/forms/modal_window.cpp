@@ -62,18 +62,7 @@ KeyboardBack::KeyboardBack() : m_owner(dialogOwner()) {
 }
 
 KeyboardBack::~KeyboardBack() {
-    QWidget* owner = m_owner;
-    if (owner == nullptr || !owner->isVisible() || isReleased(owner)) {
-        return;
-    }
-    owner->activateWindow();
-    QWidget* focus = owner->focusWidget();
-    if ((focus == nullptr || !focus->isVisible()) && m_focus != nullptr && m_focus->isVisible()) {
-        focus = m_focus;
-    }
-    if (focus != nullptr && focus->isEnabled()) {
-        focus->setFocus(Qt::ActiveWindowFocusReason);
-    }
+    giveKeyboardBack(m_owner, m_focus);
 }
 
 void runModalWindow(QDialog* w) {
