@@ -143,6 +143,17 @@ class AppointmentsTest : public testing_support::OpenTables {
     // True when another handle can lock the record at once (nobody holds it).
     bool lockFree(store::RecNo recno) { return testing_support::recordLockFree(m_table, recno); }
 
+    // Another workstation marks the record deleted, as its delete would, behind this list's back.
+    void deleteElsewhere(store::RecNo recno) {
+        store::WorkArea other;
+        ASSERT_TRUE(other.open(m_table, store::OpenMode::Shared));
+        other.goTo(recno);
+        ASSERT_TRUE(other.lockRecord());
+        other.markDeleted();
+        other.commit();
+        other.unlock();
+    }
+
     // The main window built and the list opened on it.
     QWidget* openList() {
         if (m_window == nullptr) {

@@ -395,15 +395,7 @@ TEST_F(EditorTest, AnAppointmentDeletedElsewhereIsRefusedWhenTheEditorOpens) {
     const store::RecNo b = add({"20261202", "08:00", "BETA", 1, 1, "MARIA"});
     openList();
     select(b);
-    {
-        store::WorkArea other;
-        ASSERT_TRUE(other.open(m_table, store::OpenMode::Shared));
-        other.goTo(b);
-        ASSERT_TRUE(other.lockRecord());
-        other.markDeleted();
-        other.commit();
-        other.unlock();
-    }
+    deleteElsewhere(b);
     ASSERT_EQ(browse()->value(), b);  // not refreshed yet
     listButton("botaoedita")->click();
     EXPECT_FALSE(forms::windowExists(kEditor));

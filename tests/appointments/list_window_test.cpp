@@ -190,15 +190,7 @@ TEST_F(ListTest, AnAppointmentDeletedElsewhereIsRefusedAfterTheLockWithoutAQuest
     const store::RecNo c = add({"20261217", "10:00", "C"});
     openList();
     select(b);
-    {
-        store::WorkArea other;
-        ASSERT_TRUE(other.open(m_table, store::OpenMode::Shared));
-        other.goTo(b);
-        ASSERT_TRUE(other.lockRecord());
-        other.markDeleted();
-        other.commit();
-        other.unlock();
-    }
+    deleteElsewhere(b);
     ASSERT_EQ(browse()->value(), b);  // not refreshed yet
     m_boxes.answers = {MsgResult::Yes};
     listButton("botaoexclui")->click();
