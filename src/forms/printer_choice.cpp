@@ -19,6 +19,7 @@ namespace forms {
 namespace {
 
 PrinterChoiceHandler* g_handler = nullptr;
+const ScopedInstalledPrinters* g_printers = nullptr;
 
 constexpr int kWidth = 420;
 constexpr int kHeight = 300;
@@ -134,8 +135,8 @@ QString pdfPrinterName() {
 }
 
 ChosenPrinter choosePrinter(const QString& pdfName) {
-    const QStringList installed = QPrinterInfo::availablePrinterNames();
-    const QString defaultPrinter = QPrinterInfo::defaultPrinterName();
+    const QStringList installed = g_printers ? g_printers->m_names : QPrinterInfo::availablePrinterNames();
+    const QString defaultPrinter = g_printers ? g_printers->m_default : QPrinterInfo::defaultPrinterName();
     if (g_handler != nullptr) {
         return g_handler->choose(installed, defaultPrinter, pdfName);
     }
@@ -146,6 +147,15 @@ ChosenPrinter choosePrinter(const QString& pdfName) {
     }
     box.exec();
     return box.chosen();
+}
+
+ScopedInstalledPrinters::ScopedInstalledPrinters(QStringList names, QString defaultPrinter)
+    : m_previous(g_printers), m_names(std::move(names)), m_default(std::move(defaultPrinter)) {
+    g_printers = this;
+}
+
+ScopedInstalledPrinters::~ScopedInstalledPrinters() {
+    g_printers = m_previous;
 }
 
 ScopedPrinterChoiceHandler::ScopedPrinterChoiceHandler(PrinterChoiceHandler& handler)

@@ -23,6 +23,22 @@ QString pdfPrinterName();
 // user's home folder at first); OK and Cancel. Modal; returns when it is closed.
 ChosenPrinter choosePrinter(const QString& pdfName = QStringLiteral("korvine.pdf"));
 
+// Test seam: the printers the box lists, in place of the installed ones, and the default among them
+// (none when empty), for its lifetime.
+class ScopedInstalledPrinters {
+  public:
+    ScopedInstalledPrinters(QStringList names, QString defaultPrinter);
+    ~ScopedInstalledPrinters();
+    ScopedInstalledPrinters(const ScopedInstalledPrinters&) = delete;
+    ScopedInstalledPrinters& operator=(const ScopedInstalledPrinters&) = delete;
+
+  private:
+    const ScopedInstalledPrinters* m_previous;
+    QStringList m_names;
+    QString m_default;
+    friend ChosenPrinter choosePrinter(const QString& pdfName);
+};
+
 // Test seam: while a handler is set the box is not shown; the handler answers it.
 class PrinterChoiceHandler {
   public:

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <ostream>
 
 #include "forms/print_document.h"
 #include "forms/print_job.h"
@@ -249,6 +250,51 @@ TEST(PrinterChoice, ListsThePdfEntryWithinTheBoxAndCancelChoosesNothing) {
     ASSERT_FALSE(items.isEmpty());
     EXPECT_EQ(items.last(), forms::pdfPrinterName());
 }
+
+struct PreselectCase {
+    const char* name;
+    QStringList printers;
+    QString defaultPrinter;
+    QString preselected;  // what OK chooses at once
+};
+
+void PrintTo(const PreselectCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrinterChoicePreselects : public ::testing::TestWithParam<PreselectCase> {};
+
+TEST_P(PrinterChoicePreselects, TheDefaultPrinterOrElseThePdfEntry) {
+    const PreselectCase& c = GetParam();
+    const forms::ScopedInstalledPrinters printers(c.printers, c.defaultPrinter);
+    QString current;
+    whenWindow(QStringLiteral("janelaimpressora"), [&current](QWidget* w) {
+        auto* list = w->findChild<QListWidget*>(QStringLiteral("lstimpressoras"));
+        ASSERT_NE(list, nullptr);
+        current = list->currentItem() ? list->currentItem()->text() : QString();
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btok")), Qt::LeftButton);
+    });
+    const ChosenPrinter chosen = forms::choosePrinter();
+    EXPECT_EQ(current, c.preselected);
+    EXPECT_EQ(chosen.name, c.preselected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, PrinterChoicePreselects,
+    ::testing::Values(PreselectCase{"DefaultFirst",
+                                    {QStringLiteral("Laser"), QStringLiteral("Jato")},
+                                    QStringLiteral("Laser"),
+                                    QStringLiteral("Laser")},
+                      PreselectCase{"DefaultSecond",
+                                    {QStringLiteral("Laser"), QStringLiteral("Jato")},
+                                    QStringLiteral("Jato"),
+                                    QStringLiteral("Jato")},
+                      PreselectCase{"NoDefault",
+                                    {QStringLiteral("Laser"), QStringLiteral("Jato")},
+                                    QString(),
+                                    forms::pdfPrinterName()},
+                      PreselectCase{"NoPrinterAtAll", {}, QString(), forms::pdfPrinterName()}),
+    [](const ::testing::TestParamInfo<PreselectCase>& p) { return std::string(p.param.name); });
 
 TEST(PrinterChoice, ThePdfEntryGivesTheTypedFileWithItsSuffix) {
     QTemporaryDir dir;
