@@ -1,7 +1,15 @@
-// The contact search's scan over a large contacts table: a text found in few contacts, for each kind.
+// The contact search's scan over a large contacts table: a text found in few contacts, for each kind,
+// with window messages let through as the search window does; the same through plain reads (as on a
+// network share) and as the first search after opening the table; and, for scale, `cat` reading the
+// table file. Times are wall-clock.
 // Sizes: --contacts=N[,N...] (default 100000,1000000).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +21,8 @@
 
 #include "contacts/search_scan.h"
 #include "environment/table_layouts.h"
+#include "forms/message_pump.h"
+#include "store/os_file.h"
 #include "store/types.h"
 #include "store/work_area.h"
 
@@ -30,6 +40,10 @@ std::string digits(unsigned long value, int width) {
     }
     return s;
 }
+
+// How the contacts are read: the table open since the start (its pages mapped by earlier searches),
+// with plain reads (as on a network share), or opened just before the search.
+enum class Reads { Kept, Plain, FirstAfterOpening };
 
 // A data folder with agenda.DBF of n contacts (names in scrambled order), its name index and a search
 // table; removed at exit.
@@ -67,16 +81,16 @@ class Tables {
             area.commit();
             area.createIndex(m_dir + "/agenda1.NTX", "un_nometel");
         }
-        m_agenda.open(table, store::OpenMode::Shared, "agenda");
-        m_agenda.setIndex({m_dir + "/agenda1.NTX"});
-        m_agenda.setOrder(1);
+        m_agenda = openAgenda(Reads::Kept);
+        m_plain = openAgenda(Reads::Plain);
         const std::string aux = m_dir + "/ag000001.TMP";
         store::createTable(aux, environment::auxiliaFields(), true);
         m_auxilia.open(aux, store::OpenMode::Exclusive, "auxilia");
         m_auxilia.lockFile();
     }
     ~Tables() {
-        m_agenda.close();
+        m_agenda.reset();
+        m_plain.reset();
         m_auxilia.close();
         std::error_code ignored;
         fs::remove_all(m_dir, ignored);
@@ -84,12 +98,26 @@ class Tables {
     Tables(const Tables&) = delete;
     Tables& operator=(const Tables&) = delete;
 
-    store::WorkArea& agenda() { return m_agenda; }
+    // The contacts open since the start, through plain reads or opened anew.
+    store::WorkArea& agenda(Reads reads) { return reads == Reads::Plain ? *m_plain : *m_agenda; }
+    std::unique_ptr<store::WorkArea> openAgenda(Reads reads) const {
+        if (reads == Reads::Plain) {
+            store::OsFile::setMapping(store::OsFile::Mapping::Never);
+        }
+        auto area = std::make_unique<store::WorkArea>();
+        area->open(table(), store::OpenMode::Shared, "agenda");
+        area->setIndex({m_dir + "/agenda1.NTX"});
+        area->setOrder(1);
+        store::OsFile::setMapping(store::OsFile::Mapping::AfterManyReads);
+        return area;
+    }
     store::WorkArea& auxilia() { return m_auxilia; }
+    std::string table() const { return m_dir + "/agenda.DBF"; }
 
   private:
     std::string m_dir;
-    store::WorkArea m_agenda;
+    std::unique_ptr<store::WorkArea> m_agenda;
+    std::unique_ptr<store::WorkArea> m_plain;
     store::WorkArea m_auxilia;
 };
 
@@ -102,21 +130,60 @@ Tables& tables(long n) {
     return *t;
 }
 
-void search(benchmark::State& state, contacts::SearchKind kind, const std::string& text) {
+void search(benchmark::State& state, contacts::SearchKind kind, const std::string& text, Reads reads) {
     const long n = state.range(0);
     Tables& t = tables(n);
     store::setDeletedHidden(true);
     long hits = 0;
     for (auto _ : state) {
+        std::unique_ptr<store::WorkArea> opened;
+        if (reads == Reads::FirstAfterOpening) {
+            state.PauseTiming();
+            opened = t.openAgenda(reads);
+            state.ResumeTiming();
+        }
         t.auxilia().zap();
         t.auxilia().commit();
-        hits = contacts::scanContacts(t.agenda(), t.auxilia(), kind, text,
-                                      [](const std::string& name) { benchmark::DoNotOptimize(name.data()); });
+        forms::MessagePump pump;
+        pump.run();
+        hits = contacts::scanContacts(
+            opened ? *opened : t.agenda(reads), t.auxilia(), kind, text,
+            [&pump](const std::string& name) {
+                benchmark::DoNotOptimize(name.data());
+                pump.tick();
+            },
+            [&pump] { pump.tick(); });
+        if (opened) {
+            state.PauseTiming();
+            opened.reset();
+            state.ResumeTiming();
+        }
     }
     state.counters["contacts"] = static_cast<double>(n);
     state.counters["hits"] = static_cast<double>(hits);
     if (hits == 0) {
         state.SkipWithError("unexpected number of hits");
+    }
+}
+
+// `cat` reading the table file to nothing.
+void catTable(benchmark::State& state) {
+    Tables& t = tables(state.range(0));
+    const std::string path = t.table();
+    for (auto _ : state) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        char cat[] = "cat";
+        std::string file = path;
+        char* argv[] = {cat, file.data(), nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, "cat", &actions, nullptr, argv, environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("cat failed");
+        }
+        posix_spawn_file_actions_destroy(&actions);
     }
 }
 
@@ -151,6 +218,7 @@ std::vector<long> sizesFrom(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
     const std::vector<long> sizes = sizesFrom(argc, argv);
     const struct {
         const char* name;
@@ -161,14 +229,26 @@ int main(int argc, char** argv) {
         {"BM_SearchTelefone", contacts::SearchKind::Telefone, "(99) 977"},
         {"BM_SearchEMail", contacts::SearchKind::EMail, "@achado"},
     };
-    for (const auto& k : kinds) {
-        auto* b = benchmark::RegisterBenchmark(
-            k.name, [k](benchmark::State& state) { search(state, k.kind, k.text); });
+    const auto withSizes = [&sizes](benchmark::internal::Benchmark* b) {
         for (const long n : sizes) {
             b->Arg(n);
         }
-        b->Unit(benchmark::kMillisecond)->MinTime(2.0);
+        b->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+    };
+    const struct {
+        Reads reads;
+        const char* suffix;
+    } ways[] = {
+        {Reads::Kept, ""}, {Reads::Plain, "_PlainReads"}, {Reads::FirstAfterOpening, "_FirstAfterOpening"}};
+    for (const auto& way : ways) {
+        for (const auto& k : kinds) {
+            const std::string name = std::string(k.name) + way.suffix;
+            withSizes(benchmark::RegisterBenchmark(name.c_str(), [k, way](benchmark::State& state) {
+                search(state, k.kind, k.text, way.reads);
+            }));
+        }
     }
+    withSizes(benchmark::RegisterBenchmark("BM_CatTable", catTable));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -30,20 +30,11 @@ const std::vector<std::string_view>& fieldsOf(SearchKind kind) {
 constexpr std::array<std::string_view, 6> kCopied{"un_nometel", "un_teletel", "un_ramatel",
                                                   "un_resetel", "un_celutel", "un_numefax"};
 
-bool matches(const store::WorkArea& agenda, const std::vector<int>& tested, std::string_view text) {
-    for (const int index : tested) {
-        if (agenda.fieldView(index).find(text) != std::string_view::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 long scanContacts(store::WorkArea& agenda, store::WorkArea& auxilia, SearchKind kind, std::string_view text,
                   const std::function<void(const std::string& name)>& onHit,
-                  const std::function<void()>& onEachRecord) {
+                  const std::function<void()>& onBlock) {
     std::vector<int> tested;
     for (std::string_view field : fieldsOf(kind)) {
         const int index = agenda.fieldIndex(field);
@@ -53,25 +44,18 @@ long scanContacts(store::WorkArea& agenda, store::WorkArea& auxilia, SearchKind 
     }
     const int nameIndex = agenda.fieldIndex("un_nometel");
     long count = 0;
-    for (agenda.goTop(); !agenda.eof(); agenda.skip()) {
-        const store::RecNo recno = agenda.recNo();
-        // The handlers let window messages run; whatever they do, the scan goes on from here.
-        const auto stayHere = [&agenda, recno] {
-            if (agenda.recNo() != recno) {
-                agenda.goTo(recno);
-            }
-        };
-        if (onEachRecord) {
-            onEachRecord();
-            stayHere();
-        }
-        if (!matches(agenda, tested, text)) {
-            continue;
+    for (const store::RecNo recno : agenda.findContaining(tested, text, onBlock)) {
+        agenda.goTo(recno);
+        if (agenda.eof()) {
+            continue;  // cut from the table since it was read
         }
         ++count;
         if (onHit) {
             onHit(nameIndex >= 0 ? agenda.getRaw(nameIndex) : std::string());
-            stayHere();
+            // The handler lets window messages run; whatever they do, the hit is copied from here.
+            if (agenda.recNo() != recno) {
+                agenda.goTo(recno);
+            }
         }
         if (!auxilia.append()) {
             continue;

@@ -103,6 +103,38 @@ bool OsFile::copyMapped(void* to, const void* from, std::size_t len) {
     return true;
 }
 
+bool OsFile::readMapped(void (*read)(void*), void* context) {
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 0) != 0)
+        return false;
+    t_copyJump = &jump;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    read(context);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_copyJump = nullptr;
+    return true;
+}
+
+std::shared_ptr<const ReadMapping> OsFile::readMapping(std::uint64_t size) {
+    if (m_readMapping != nullptr && size <= m_readMapping->length())
+        return m_readMapping;
+    m_readMapping.reset();
+    if (m_mapFailed || m_fd < 0 || size == 0)
+        return nullptr;
+    // Room to grow, as for the mapping above.
+    const std::uint64_t length = (size + size / 2 + (16u << 20) + 4095) & ~std::uint64_t{4095};
+    catchBusErrors();
+    void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, m_fd, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    m_readMapping = std::make_shared<const ReadMapping>(static_cast<const char*>(p), length);
+    return m_readMapping;
+}
+
+ReadMapping::~ReadMapping() {
+    ::munmap(const_cast<char*>(m_data), m_length);
+}
+
 void OsFile::setMapping(Mapping mapping) {
     g_mapping = mapping;
 }
@@ -133,7 +165,8 @@ OsFile::OsFile(OsFile&& other) noexcept
       m_map(other.m_map),
       m_mapLength(other.m_mapLength),
       m_mapFailed(other.m_mapFailed),
-      m_readsUnmapped(other.m_readsUnmapped) {
+      m_readsUnmapped(other.m_readsUnmapped),
+      m_readMapping(std::move(other.m_readMapping)) {
     other.m_fd = -1;
     other.m_map = nullptr;
     other.m_mapLength = 0;
@@ -148,6 +181,7 @@ OsFile& OsFile::operator=(OsFile&& other) noexcept {
         m_mapLength = other.m_mapLength;
         m_mapFailed = other.m_mapFailed;
         m_readsUnmapped = other.m_readsUnmapped;
+        m_readMapping = std::move(other.m_readMapping);
         other.m_fd = -1;
         other.m_map = nullptr;
         other.m_mapLength = 0;
@@ -245,6 +279,7 @@ void OsFile::createAside(const std::string& path) {
 
 void OsFile::close() {
     unmap();
+    m_readMapping.reset();
     m_mapFailed = false;
     if (m_fd >= 0) {
         ::close(m_fd);

@@ -2,9 +2,26 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace store {
+
+// Bytes of a file mapped read-only; unmapped when destroyed.
+class ReadMapping {
+  public:
+    ReadMapping(const char* data, std::uint64_t length) : m_data(data), m_length(length) {}
+    ~ReadMapping();
+    ReadMapping(const ReadMapping&) = delete;
+    ReadMapping& operator=(const ReadMapping&) = delete;
+
+    const char* data() const { return m_data; }
+    std::uint64_t length() const { return m_length; }
+
+  private:
+    const char* m_data;
+    std::uint64_t m_length;
+};
 
 // A file descriptor with the reads, writes and locks the store needs. Every failure throws
 // StoreError naming the file. Byte-range locks are open-file-description locks, so they belong to
@@ -56,6 +73,14 @@ class OsFile {
     // Copies bytes out of or into the mapping; false, with nothing to trust in the copy, when the
     // bytes are no longer in the file (another program cut it), so the caller reads or writes instead.
     static bool copyMapped(void* to, const void* from, std::size_t len);
+    // Runs read(context), which reads mapped bytes and owns nothing that needs destroying; false when
+    // it touched bytes no longer in the file (another program cut it) and was stopped there.
+    static bool readMapped(void (*read)(void*), void* context);
+    // The first `size` bytes (inside the file) mapped read-only for a long read on several threads,
+    // apart from the mapping above: nothing the file does moves it while a reader holds it. It is
+    // kept for the next reader, which finds its pages in place, and replaced when it must grow. Null
+    // when this file's reads are not mapped (network shares, mapping turned off) or mapping fails.
+    std::shared_ptr<const ReadMapping> readMapping(std::uint64_t size);
 
     // Files are mapped only on local file systems: on network shares only reads and writes under
     // the byte-range locks keep workstations coherent. Reads use the mapping once a file has been
@@ -98,6 +123,7 @@ class OsFile {
     bool m_mapFailed = false;
     static constexpr unsigned kReadsBeforeMapping = 4096;
     unsigned m_readsUnmapped = 0;
+    std::shared_ptr<const ReadMapping> m_readMapping;
 };
 
 }  // namespace store

@@ -11,6 +11,7 @@
 #include "store/key_order.h"
 #include "store/ntx_build.h"
 #include "store/ntx_index.h"
+#include "store/table_search.h"
 
 namespace store {
 
@@ -580,6 +581,18 @@ std::string_view WorkArea::fieldView(int fieldIndex) const {
     if (fieldIndex < 0 || static_cast<std::size_t>(fieldIndex) >= d.table.fields().size())
         d.fail("no field number " + std::to_string(fieldIndex));
     return {d.fieldPtr(fieldIndex), static_cast<std::size_t>(d.def(fieldIndex).width)};
+}
+
+std::vector<RecNo> WorkArea::findContaining(const std::vector<int>& fieldIndexes, std::string_view text,
+                                            const std::function<void()>& between) {
+    Impl& d = *m_impl;
+    d.requireOpen();
+    for (const int i : fieldIndexes) {
+        if (i < 0 || static_cast<std::size_t>(i) >= d.table.fields().size())
+            d.fail("no field number " + std::to_string(i));
+    }
+    d.flush();
+    return store::findContaining(d.table, d.active(), fieldIndexes, text, between);
 }
 
 std::string WorkArea::getC(std::string_view field) const {

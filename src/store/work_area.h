@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +56,11 @@ class WorkArea {
     // The stored bytes of a field of the current record without a copy; valid until the area
     // moves, re-reads or writes.
     std::string_view fieldView(int fieldIndex) const;
+    // The records holding `text` inside one of the fields (stored bytes, case-sensitive), hidden ones
+    // left out, in the active order. The table is read at once, in large blocks on several threads;
+    // meanwhile between() runs on the calling thread whenever blocks have been read. The area stays.
+    std::vector<RecNo> findContaining(const std::vector<int>& fieldIndexes, std::string_view text,
+                                      const std::function<void()>& between = {});
     void putC(std::string_view field, std::string_view value);  // padded or cut to the width
     void putN(std::string_view field, long long value);
     void putD(std::string_view field, std::string_view yyyymmdd);  // "" or blanks for empty

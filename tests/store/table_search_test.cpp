@@ -1,0 +1,167 @@
+// Finding the records that hold a text, read on several threads: the same records in the same order
+// as a walk of the area, through the mapping and through plain reads.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+
+#include "store/os_file.h"
+#include "store/table_search.h"
+#include "store/work_area.h"
+#include "store_test_util.h"
+
+using namespace store;
+using store_test::HiddenGuard;
+using store_test::TempDir;
+
+namespace {
+
+// A one-thread walk of the area in its active order, testing each record as it stands on it.
+std::vector<RecNo> walkFinding(WorkArea& a, const std::vector<int>& fields, std::string_view text) {
+    std::vector<RecNo> found;
+    for (a.goTop(); !a.eof(); a.skip()) {
+        if (std::any_of(fields.begin(), fields.end(),
+                        [&](int f) { return a.fieldView(f).find(text) != std::string_view::npos; }))
+            found.push_back(a.recNo());
+    }
+    return found;
+}
+
+std::uint32_t le32(const std::string& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])) << (8 * i);
+    return v;
+}
+
+// Where each item of the NTX tree below `page` keeps its record number, with its key, in key order.
+void itemsInOrder(const std::string& ntx, std::uint32_t page,
+                  std::vector<std::pair<std::size_t, std::string>>& out) {
+    const std::size_t keySize = le32(ntx, 14) & 0xFFFF;
+    const std::size_t n = le32(ntx, page) & 0xFFFF;
+    for (std::size_t i = 0; i <= n; ++i) {
+        const std::size_t item = page + (le32(ntx, page + 2 + 2 * i) & 0xFFFF);
+        if (const std::uint32_t child = le32(ntx, item); child != 0)
+            itemsInOrder(ntx, child, out);
+        if (i < n)
+            out.emplace_back(item + 4, ntx.substr(item + 8, keySize));
+    }
+}
+
+// Reverses, in the index file, the order of the records under `key`: as another program may
+// list equal keys.
+void reverseEqualKeys(const std::string& index, const std::string& key) {
+    std::string ntx = store_test::readFile(index);
+    std::vector<std::pair<std::size_t, std::string>> items;
+    itemsInOrder(ntx, le32(ntx, 4), items);
+    std::vector<std::size_t> at;
+    for (const auto& [where, itemKey] : items) {
+        if (itemKey == store_test::padded(key, itemKey.size()))
+            at.push_back(where);
+    }
+    ASSERT_GE(at.size(), 3u);
+    for (std::size_t i = 0, j = at.size() - 1; i < j; ++i, --j) {
+        for (std::size_t b = 0; b < 4; ++b)
+            std::swap(ntx[at[i] + b], ntx[at[j] + b]);
+    }
+    store_test::writeFile(index, ntx);
+}
+
+// The contacts written by another program (equal names among them, some records deleted), read
+// through the mapping or with plain reads.
+class TableSearch : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        OsFile::setMapping(mapped() ? OsFile::Mapping::Always : OsFile::Mapping::Never);
+        table = store_test::copyFixture(dir, "agenda.DBF");
+        index = store_test::copyFixture(dir, "agenda1.NTX");
+    }
+    void TearDown() override { OsFile::setMapping(OsFile::Mapping::AfterManyReads); }
+    bool mapped() const { return GetParam(); }
+
+    TempDir dir;
+    std::string table, index;
+};
+
+TEST_P(TableSearch, FindsWhatAWalkFindsInItsOrderEqualKeysAsTheIndexListsThem) {
+    const std::string alvaroLima =
+        "\xC1"
+        "LVARO LIMA";
+    reverseEqualKeys(index, alvaroLima);
+    const ScanBlockRecords blocks(5);
+    for (const bool hidden : {true, false}) {
+        const HiddenGuard h(hidden);
+        WorkArea a;
+        ASSERT_TRUE(a.open(table, OpenMode::Shared));
+        a.setIndex({index});
+        const int name = a.fieldIndex("un_nometel");
+        // The last field ends the record: nothing past it may be read.
+        const std::vector<int> nameAndLast{name, a.fieldIndex("un_observ2")};
+        std::vector<RecNo> reversed = walkFinding(a, {name}, alvaroLima);
+        ASSERT_EQ(reversed.size(), 3u);
+        EXPECT_GT(reversed.front(), reversed.back());
+        for (const int order : {1, 0}) {
+            a.setOrder(order);
+            for (const std::string& text : {alvaroLima, std::string("A"), std::string("SANTOS"),
+                                            std::string("\xC7\xC3O"), std::string("NOBODY")}) {
+                SCOPED_TRACE("hidden " + std::to_string(hidden) + ", order " + std::to_string(order) + ", " +
+                             text);
+                a.goTop();
+                const RecNo top = a.recNo();
+                const std::vector<RecNo> found = a.findContaining({name}, text);
+                EXPECT_EQ(a.recNo(), top);
+                EXPECT_EQ(found, walkFinding(a, {name}, text));
+                EXPECT_EQ(a.findContaining(nameAndLast, text), walkFinding(a, nameAndLast, text));
+            }
+        }
+    }
+}
+
+TEST_P(TableSearch, ATableCutShortByAnotherProgramGivesTheRecordsLeft) {
+    const HiddenGuard h(true);
+    WorkArea a;
+    ASSERT_TRUE(a.open(table, OpenMode::Exclusive));  // keeps the count of its header
+    const int name = a.fieldIndex("un_nometel");
+    const std::vector<RecNo> all = a.findContaining({name}, "A");
+    ASSERT_GT(all.back(), 200u);
+    const off_t header = 866;
+    const off_t record = 598;
+    ASSERT_EQ(::truncate(table.c_str(), header + 100 * record + 10), 0);
+    std::vector<RecNo> left;
+    for (const RecNo r : all) {
+        if (r <= 100)
+            left.push_back(r);
+    }
+    const ScanBlockRecords blocks(7);
+    EXPECT_EQ(a.findContaining({name}, "A"), left);
+}
+
+TEST_P(TableSearch, BetweenBlocksTheCallingThreadRunsItsWorkAndItsFailureEndsTheSearch) {
+    const HiddenGuard h(true);
+    WorkArea a;
+    ASSERT_TRUE(a.open(table, OpenMode::Shared));
+    a.setIndex({index});
+    const int name = a.fieldIndex("un_nometel");
+    const ScanBlockRecords blocks(3);
+    int calls = 0;
+    bool elsewhere = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    const std::vector<RecNo> found = a.findContaining({name}, "A", [&] {
+        ++calls;
+        elsewhere = elsewhere || std::this_thread::get_id() != caller;
+    });
+    EXPECT_GE(calls, 1);
+    EXPECT_FALSE(elsewhere);
+    EXPECT_EQ(found, walkFinding(a, {name}, "A"));
+    EXPECT_THROW(a.findContaining({name}, "A", [] { throw std::runtime_error("stop"); }), std::runtime_error);
+    EXPECT_THROW(a.findContaining({name, 99}, "A"), StoreError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, TableSearch, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Mapped" : "PlainReads";
+                         });
+
+}  // namespace
