@@ -90,6 +90,10 @@ TEST_P(TableSearch, FindsWhatAWalkFindsInItsOrderEqualKeysAsTheIndexListsThem) {
         "\xC1"
         "LVARO LIMA";
     reverseEqualKeys(index, alvaroLima);
+    // Other programs' mark of a deleted record in an encrypted table, on the first record.
+    std::string bytes = store_test::readFile(table);
+    bytes[866] = 'D';
+    store_test::writeFile(table, bytes);
     const ScanBlockRecords blocks(5);
     for (const bool hidden : {true, false}) {
         const HiddenGuard h(hidden);
@@ -122,7 +126,7 @@ TEST_P(TableSearch, FindsWhatAWalkFindsInItsOrderEqualKeysAsTheIndexListsThem) {
 TEST_P(TableSearch, ATableCutShortByAnotherProgramGivesTheRecordsLeft) {
     const HiddenGuard h(true);
     WorkArea a;
-    ASSERT_TRUE(a.open(table, OpenMode::Exclusive));  // keeps the count of its header
+    ASSERT_TRUE(a.open(table, OpenMode::Exclusive));  // keeps the count it had at opening
     const int name = a.fieldIndex("un_nometel");
     const std::vector<RecNo> all = a.findContaining({name}, "A");
     ASSERT_GT(all.back(), 200u);
