@@ -47,11 +47,8 @@ class ContactEditorWindow : public QDialog {
     int mode() const { return m_mode; }
 
   protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        FECHAALTERA();
-    }
-    void reject() override { FECHAALTERA(); }
+    void closeEvent(QCloseEvent* event) override { forms::closeThroughRoutine(this, event, &FECHAALTERA); }
+    void reject() override { forms::leaveThroughRoutine(this, &FECHAALTERA); }
 
   private:
     int m_mode;

@@ -31,11 +31,8 @@ class ContactViewWindow : public QDialog {
     using QDialog::QDialog;
 
   protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        FECHACONSULTA();
-    }
-    void reject() override { FECHACONSULTA(); }
+    void closeEvent(QCloseEvent* event) override { forms::closeThroughRoutine(this, event, &FECHACONSULTA); }
+    void reject() override { forms::leaveThroughRoutine(this, &FECHACONSULTA); }
 };
 
 ContactViewWindow* openWindow() {

@@ -44,11 +44,8 @@ class SearchWindow : public QDialog {
     using QDialog::QDialog;
 
   protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        FECHAPESQUISA();
-    }
-    void reject() override { FECHAPESQUISA(); }
+    void closeEvent(QCloseEvent* event) override { forms::closeThroughRoutine(this, event, &FECHAPESQUISA); }
+    void reject() override { forms::leaveThroughRoutine(this, &FECHAPESQUISA); }
 };
 
 class ResultWindow : public QDialog {
@@ -57,10 +54,9 @@ class ResultWindow : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        WN_FECHACONSULTA();
+        forms::closeThroughRoutine(this, event, &WN_FECHACONSULTA);
     }
-    void reject() override { WN_FECHACONSULTA(); }
+    void reject() override { forms::leaveThroughRoutine(this, &WN_FECHACONSULTA); }
 };
 
 SearchWindow* searchWindow() {
@@ -185,8 +181,9 @@ void WN_EFETUAPESQUISA() {
     if (w == nullptr || g_searching) {
         return;
     }
-    bool shown = false;
     store::WorkArea& agenda = area(kAgenda);
+    store::WorkArea& auxilia = area(kAuxilia);
+    bool searched = false;
     {
         const SearchRun run;
         auto* kindBox = w->findChild<forms::ComboBox*>(QStringLiteral("lbnomepe"));
@@ -198,18 +195,19 @@ void WN_EFETUAPESQUISA() {
             typed = platform::ansiLower(typed);
         }
 
-        store::WorkArea& auxilia = area(kAuxilia);
         auxilia.zap();
         auxilia.commit();
 
         const std::string text = platform::trimBlanks(std::string_view(platform::toAnsi(typed)));
         if (!text.empty()) {
+            searched = true;
             if (progress) {
                 progress->setText(QStringLiteral("Pesquisando o Contato. Aguarde!"));
                 progress->show();
             }
-            // Window messages run before the scan and then on a time budget, hits or not; the
-            // person's input is dropped meanwhile, the search window's close request included.
+            // The wait lasts as long as the scan: window messages run before it and then on a time
+            // budget, hits or not; the person's input is dropped meanwhile, the search window's close
+            // request included.
             const forms::BusyWindows busy;
             forms::MessagePump pump;
             pump.run();
@@ -224,12 +222,16 @@ void WN_EFETUAPESQUISA() {
                 [&pump] { pump.tick(); });
             agenda.goTop();
             auxilia.goTop();
-            if (!auxilia.eof()) {
-                WN_MOSTRACONSULTA();
-                shown = true;
-            } else {
-                funcoes::ERRO(QStringLiteral("Não há Contato que atenda a solicitação."));
-            }
+        }
+    }
+    // The answer is an ordinary modal window or box, out of the wait.
+    bool shown = false;
+    if (searched) {
+        if (!auxilia.eof()) {
+            WN_MOSTRACONSULTA();
+            shown = true;
+        } else {
+            funcoes::ERRO(QStringLiteral("Não há Contato que atenda a solicitação."));
         }
     }
     if (w) {

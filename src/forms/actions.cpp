@@ -13,18 +13,18 @@ namespace forms {
 QShortcut* addShortcut(QWidget* window, const QKeySequence& key, std::function<void()> action) {
     auto* shortcut = new QShortcut(key, window);
     shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, window, userAction(std::move(action)));
+    QObject::connect(shortcut, &QShortcut::activated, window, userAction(window, std::move(action)));
     return shortcut;
 }
 
 QAction* addMenuItem(QMenu* menu, const QString& text, std::function<void()> action) {
     QAction* item = menu->addAction(text);
-    QObject::connect(item, &QAction::triggered, menu, userAction(std::move(action)));
+    QObject::connect(item, &QAction::triggered, menu, userAction(menu, std::move(action)));
     return item;
 }
 
 void onClick(QAbstractButton* button, std::function<void()> action) {
-    QObject::connect(button, &QAbstractButton::clicked, button, userAction(std::move(action)));
+    QObject::connect(button, &QAbstractButton::clicked, button, userAction(button, std::move(action)));
 }
 
 void onTimeout(QTimer* timer, std::function<void()> action) {

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
-#include <QWindow>
 #include <algorithm>
 
 #include "forms/guarded.h"
@@ -41,27 +40,14 @@ bool isInput(QEvent::Type type) {
     }
 }
 
-// The window an event's receiver belongs to: a widget's window, a shortcut's or action's owner's
-// window, or the widget a window-system window stands for.
-QWidget* windowOf(QObject* receiver) {
-    for (QObject* o = receiver; o != nullptr; o = o->parent()) {
-        if (o->isWidgetType()) {
-            return static_cast<QWidget*>(o)->window();
-        }
-    }
-    if (receiver != nullptr && receiver->isWindowType()) {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->windowHandle() == receiver) {
-                return w;
-            }
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 BusyWindows::BusyWindows() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    m_before.reserve(static_cast<std::size_t>(windows.size()));
+    for (QWidget* w : windows) {
+        m_before.emplace_back(w);
+    }
     g_waits.push_back(this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     qApp->installEventFilter(this);
@@ -88,11 +74,11 @@ bool BusyWindows::active() {
 }
 
 bool BusyWindows::holdsInput() {
-    if (g_waits.empty()) {
-        return false;
-    }
-    const QWidget* modal = QApplication::activeModalWidget();
-    return modal == nullptr || !g_waits.back()->opensDuringTheWait(modal);
+    return holdsInputOf(QApplication::activeModalWidget());
+}
+
+bool BusyWindows::holdsInputOf(const QWidget* window) {
+    return !g_waits.empty() && !g_waits.back()->ownsWindow(window);
 }
 
 void BusyWindows::whenIdle(std::function<void()> action) {
@@ -103,22 +89,18 @@ void BusyWindows::whenIdle(std::function<void()> action) {
     guarded(std::move(action))();
 }
 
-bool BusyWindows::opensDuringTheWait(const QWidget* window) const {
-    return std::any_of(m_ownWindows.begin(), m_ownWindows.end(),
-                       [window](const QPointer<QWidget>& own) { return own == window; });
+bool BusyWindows::ownsWindow(const QWidget* window) const {
+    // A window deleted during the wait leaves a null pointer, never its address, behind.
+    return window != nullptr &&
+           std::none_of(m_before.begin(), m_before.end(),
+                        [window](const QPointer<QWidget>& before) { return before == window; });
 }
 
 bool BusyWindows::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
-        m_ownWindows.emplace_back(static_cast<QWidget*>(watched));
-        return false;
-    }
-    if (!isInput(type)) {
+    if (!isInput(event->type())) {
         return false;  // painting, timers, hiding and showing
     }
-    const QWidget* window = windowOf(watched);
-    if (window != nullptr && opensDuringTheWait(window)) {
+    if (ownsWindow(windowOf(watched))) {
         return false;
     }
     event->ignore();

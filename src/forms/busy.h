@@ -11,9 +11,12 @@ namespace forms {
 // While alive the program waits on a call: a wait cursor shows, and every key, click, wheel turn,
 // shortcut and close request from the desktop is dropped (not queued for afterwards), whatever object
 // it is meant for, and no action registered through userAction() runs. Painting, timers and the
-// program's own releases of windows go on. The one way in is a window that opens during the wait (the wait's
-// own box): it takes its input as usual, and the modality keeps every other window out. For a call that must
-// return only when its work ends but keeps the windows alive meanwhile through a MessagePump.
+// program's own releases of windows go on. The one way in is a window created during the wait (the
+// wait's own box): it takes its input as usual, and the modality keeps every other window out. A window
+// that existed before stays out whatever befalls it meanwhile (minimised and restored, activated,
+// raised). For a call that must return only when its work ends, no longer, and keeps the windows alive
+// meanwhile through a MessagePump: whatever the person answers after the work (a result window, a
+// box saying there was nothing) opens once the wait is over.
 class BusyWindows : public QObject {
   public:
     BusyWindows();
@@ -27,6 +30,9 @@ class BusyWindows : public QObject {
     // True while the person's input is held out: a wait is on and no window of its own is active.
     static bool holdsInput();
 
+    // True while a wait is on and window (nullptr: none) is not one of the innermost wait's own.
+    static bool holdsInputOf(const QWidget* window);
+
     // Runs action now when no wait is on, otherwise once the last wait has ended (through guarded()).
     // For what must not cut a wait short, such as the end of the program asked from outside.
     static void whenIdle(std::function<void()> action);
@@ -35,9 +41,9 @@ class BusyWindows : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    bool opensDuringTheWait(const QWidget* window) const;
+    bool ownsWindow(const QWidget* window) const;
 
-    std::vector<QPointer<QWidget>> m_ownWindows;  // shown while this wait is on
+    std::vector<QPointer<QWidget>> m_before;  // the windows that existed when the wait began
 };
 
 }  // namespace forms

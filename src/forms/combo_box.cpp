@@ -34,7 +34,7 @@ void ComboBox::setValue(int number) {
 }
 
 void ComboBox::setEnterAction(std::function<void()> action) {
-    m_enterAction = userAction(std::move(action));
+    m_enterAction = userAction(this, std::move(action));
 }
 
 void ComboBox::keyPressEvent(QKeyEvent* event) {

@@ -157,11 +157,11 @@ bool DataBrowse::viewportEvent(QEvent* event) {
 }
 
 void DataBrowse::setDoubleClickAction(std::function<void()> action) {
-    m_doubleClick = userAction(std::move(action));
+    m_doubleClick = userAction(this, std::move(action));
 }
 
 void DataBrowse::setEnterAction(std::function<void()> action) {
-    m_enter = userAction(std::move(action));
+    m_enter = userAction(this, std::move(action));
 }
 
 int DataBrowse::rowHeight() const {

@@ -105,12 +105,26 @@ void giveKeyboardBack(QWidget* window, QWidget* fallback) {
     if (window == nullptr || !window->isVisible() || isReleased(window)) {
         return;
     }
+    window->raise();
     window->activateWindow();
+    const auto usable = [window](const QWidget* w) {
+        return w != nullptr && w->window() == window && w->isVisible() && w->isEnabled();
+    };
     QWidget* focus = window->focusWidget();
-    if ((focus == nullptr || !focus->isVisible()) && fallback != nullptr && fallback->isVisible()) {
-        focus = fallback;
+    if (!usable(focus)) {
+        focus = usable(fallback) ? fallback : nullptr;
     }
-    if (focus != nullptr && focus->isEnabled()) {
+    if (focus == nullptr) {
+        // Never nowhere: the window's first control that takes the keyboard.
+        for (QWidget* w = window->nextInFocusChain(); w != nullptr && w != window;
+             w = w->nextInFocusChain()) {
+            if (usable(w) && (w->focusPolicy() & Qt::TabFocus) != 0) {
+                focus = w;
+                break;
+            }
+        }
+    }
+    if (focus != nullptr) {
         focus->setFocus(Qt::ActiveWindowFocusReason);
     }
 }

@@ -32,8 +32,9 @@ std::function<void()> releaseHandler(const QWidget* window);  // empty when it h
 void releaseWindow(QWidget* window);
 bool isReleased(const QWidget* window);
 
-// A shown window that is not released is made active again, with the keyboard on its focus widget,
-// or on fallback when it has no focus widget that is shown.
+// A shown window that is not released is raised and made active again, with the keyboard on its
+// focus widget, else on fallback, else on its first control that takes the keyboard (a focus widget
+// or fallback that is hidden or disabled is passed over).
 void giveKeyboardBack(QWidget* window, QWidget* fallback = nullptr);
 
 }  // namespace forms

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <exception>
 #include <functional>
+#include <vector>
+
+class QObject;
 
 namespace forms {
 
@@ -15,9 +20,22 @@ using ErrorHandler = std::function<void(const QString& error)>;
 // browse actions, timers) runs through it, so none unwinds through the event dispatch.
 std::function<void()> guarded(std::function<void()> action);
 
-// An action the person starts (a key, a click, a menu item, a close request): guarded, and dropped
-// while a wait holds the input out (BusyWindows), so that nothing starts inside another action's wait.
-std::function<void()> userAction(std::function<void()> action);
+// An action the person starts in origin's window (a key, a click, a menu item, a close request):
+// guarded, and dropped while a wait holds that window's input out (BusyWindows), so that nothing
+// starts inside another action's wait. While it runs, dialogs it opens belong to that window.
+std::function<void()> userAction(const QObject* origin, std::function<void()> action);
+
+// The window an object belongs to: a widget's window, a menu's owner's window, an action's or
+// shortcut's owner's window, or the widget a window-system window stands for; nullptr for none.
+QWidget* windowOf(const QObject* object);
+
+// The action of the person that is running now (the innermost): the window it was started in, then
+// the windows that one belongs to, and the modal window that was on top when it started.
+struct RunningAction {
+    std::vector<QPointer<QWidget>> windows;
+    QPointer<QWidget> modalAtStart;
+};
+const RunningAction* runningAction();  // nullptr outside any action of the person
 
 // Hands the exception to the error handler; without one it is written to the standard error and the
 // program ends with code 1 (endProgram).

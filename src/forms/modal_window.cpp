@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "forms/form_registry.h"
+#include "forms/guarded.h"
 #include "forms/message_pump.h"
 
 namespace forms {
@@ -45,8 +46,28 @@ void centreOnScreen(QWidget* w) {
     }
 }
 
+namespace {
+
+bool showing(const QWidget* w) {
+    return w != nullptr && w->isVisible() && !isReleased(w);
+}
+
+}  // namespace
+
 QWidget* dialogOwner() {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (const RunningAction* action = runningAction()) {
+        // A modal window the action opened and that is still up owns what opens over it.
+        if (showing(modal) && modal != action->modalAtStart) {
+            return modal;
+        }
+        for (const QPointer<QWidget>& w : action->windows) {
+            if (showing(w)) {
+                return w;
+            }
+        }
+    }
+    if (modal != nullptr) {
         return modal;
     }
     if (QWidget* active = QApplication::activeWindow()) {

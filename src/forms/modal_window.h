@@ -34,13 +34,16 @@ void centreOnScreen(QWidget* w);
 // window that was active gets the keyboard back afterwards (KeyboardBack).
 void runModalWindow(QDialog* w);
 
-// The window a dialog opened now belongs to: the modal window on top, else the active window, else
-// the main window.
+// The window a dialog opened now belongs to: during an action of the person, a modal window that
+// the action opened and that is still up, else the window the action was started in (or, when that
+// one is gone, the first shown window it belonged to); outside any action, the modal window on top,
+// else the active window, else the main window.
 QWidget* dialogOwner();
 
 // While alive, a dialog of the window that owned the moment of its construction (dialogOwner()) is
-// open; when it goes, that window, if still shown, is made active again and its focus widget (the
-// control that had the focus, unless the routine moved it meanwhile) takes the keyboard.
+// open; when it goes, that window, if still shown, is raised and made active again and its focus
+// widget takes the keyboard: the control that has it (unless hidden meanwhile), else the one that had
+// it when the dialog opened, else the window's first control that takes the keyboard.
 class KeyboardBack {
   public:
     KeyboardBack();

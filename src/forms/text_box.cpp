@@ -108,7 +108,7 @@ void TextBox::setText(const QString& text) {
 }
 
 void TextBox::setEnterAction(std::function<void()> action) {
-    m_enterAction = userAction(std::move(action));
+    m_enterAction = userAction(this, std::move(action));
 }
 
 QString TextBox::conform(const QString& text) const {

@@ -95,7 +95,7 @@ ToolButton* ToolBar::addButton(const QString& name, const QString& caption, cons
     b->setShortcut(QKeySequence());  // the letter is handled here, ahead of the menu
     b->setIcon(icon);
     if (action) {
-        connect(b, &QToolButton::clicked, this, userAction(std::move(action)));
+        connect(b, &QToolButton::clicked, this, userAction(b, std::move(action)));
     }
     const int at = m_layout->count() - 1;  // before the stretch
     m_layout->insertWidget(at, b);

@@ -8,6 +8,7 @@
 
 #include "forms/form_registry.h"
 #include "forms/guarded.h"
+#include "forms/release_all.h"
 
 namespace forms {
 
@@ -44,9 +45,24 @@ void closeThroughRoutine(QWidget* w, QCloseEvent* event, const std::function<voi
         return;
     }
     event->ignore();
+    leaveThroughRoutine(w, leave);
+}
+
+void leaveThroughRoutine(QWidget* w, const std::function<void()>& leave) {
     if (leave) {
-        userAction(leave)();
+        userAction(w, leave)();
     }
+}
+
+bool askThroughRoutine(QWidget* w, QCloseEvent* event, const std::function<bool()>& ask) {
+    if (releasingAllWindows() || isReleased(w)) {
+        event->accept();
+        return true;
+    }
+    bool leaves = false;
+    userAction(w, [&leaves, &ask] { leaves = ask(); })();
+    event->setAccepted(leaves);
+    return leaves;
 }
 
 }  // namespace forms

@@ -33,6 +33,14 @@ void centre(QWidget* w);
 // A close request from the desktop to a window that leaves through its own routine: the request is
 // ignored and leave runs through guarded(), releasing the window when it may go. A window already
 // released lets the request pass.
+// Like every close request, it is an action of the person: dropped while a wait holds w's input.
 void closeThroughRoutine(QWidget* w, QCloseEvent* event, const std::function<void()>& leave);
+
+// Esc or another way out of w that leaves through its routine, as an action of the person.
+void leaveThroughRoutine(QWidget* w, const std::function<void()>& leave);
+
+// A close request that asks first (the main window's exit question): accepted when ask() says so, or
+// at once while all windows are being released; refused, asking nothing, during a wait.
+bool askThroughRoutine(QWidget* w, QCloseEvent* event, const std::function<bool()>& ask);
 
 }  // namespace forms

@@ -33,7 +33,7 @@ const QColor kBlack(0, 0, 0);
 class LinkLabel : public QLabel {
   public:
     LinkLabel(const QString& text, std::function<void()> action, QWidget* parent)
-        : QLabel(text, parent), m_action(forms::userAction(std::move(action))) {
+        : QLabel(text, parent), m_action(forms::userAction(this, std::move(action))) {
         setCursor(Qt::PointingHandCursor);
     }
 

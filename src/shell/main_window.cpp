@@ -10,6 +10,7 @@
 #include "forms/actions.h"
 #include "forms/form_registry.h"
 #include "forms/release_all.h"
+#include "forms/window_setup.h"
 #include "funcoes/msgbox.h"
 #include "globals/globals.h"
 #include "platform/blanks.h"
@@ -26,15 +27,7 @@ MainWindow::MainWindow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (forms::releasingAllWindows() || forms::isReleased(this)) {
-        event->accept();
-        return;
-    }
-    if (FINALIZA()) {
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    forms::askThroughRoutine(this, event, &FINALIZA);
 }
 
 MainWindow* createMainWindow() {
