@@ -1,6 +1,7 @@
 // Keys, clicks and close requests that arrive while the program waits on a call (a postal-code lookup,
-// the contact search's scan, the appointments report written into a PDF file) start nothing: no box,
-// no window, no end of the program; afterwards the program answers as before.
+// the contact search's scan, the appointments report written into a PDF file) start nothing, also
+// after the window of the wait or the main window was minimised and brought back: no box, no window,
+// no end of the program; afterwards the program answers as before.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
@@ -107,6 +108,14 @@ class InputDuringWaits : public testing_support::OpenTables {
                 const std::size_t boxes = m_boxes.seen.size();
                 knockOn(waiting);
                 knockOn(m_window);
+                // Windows brought back from the task bar are still the wait's, not its own.
+                for (QWidget* w : {static_cast<QWidget*>(waiting), static_cast<QWidget*>(m_window)}) {
+                    if (w != nullptr && w->isVisible()) {
+                        testing_support::minimiseAndRestore(w);
+                    }
+                    knockOn(waiting);
+                    knockOn(m_window);
+                }
                 if (again) {
                     QTest::mouseClick(again, Qt::LeftButton);
                 }

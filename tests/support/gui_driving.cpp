@@ -100,6 +100,14 @@ void activate(QWidget* w) {
     waitFor([w] { return QApplication::activeWindow() == w; }, 1000);
 }
 
+void minimiseAndRestore(QWidget* w) {
+    w->showMinimized();
+    waitFor([w] { return w->isMinimized(); }, 1000);
+    w->showNormal();
+    waitFor([w] { return !w->isMinimized(); }, 1000);
+    activate(w);
+}
+
 void desktopCloseRequest(QWidget* window) {
     // As the window system hands it over: to the window's platform window, which asks the widget.
     if (QWindow* handle = window->windowHandle()) {

@@ -48,6 +48,10 @@ bool waitFor(const std::function<bool()>& pred, int ms = 3000);
 // A window made active, so that its hot keys answer.
 void activate(QWidget* w);
 
+// What a person does with the title bar's buttons and the task bar: the window minimised, then
+// brought back and made active.
+void minimiseAndRestore(QWidget* w);
+
 // Alt+letter on the window's focus widget, as the tool buttons' hot keys are pressed.
 void altKey(QWidget* window, char letter);
 
