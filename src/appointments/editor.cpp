@@ -27,6 +27,7 @@
 #include "globals/globals.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "store/record_lock.h"
 #include "store/work_area.h"
 
 namespace appointments {
@@ -237,25 +238,25 @@ void buildToolBar(EditorWindow* w, int width, int height) {
 
 // The highlighted appointment locked for a change; false, after its message, when it cannot be.
 bool lockForChange(store::WorkArea& area) {
+    const QString nothing = QStringLiteral("Não há Agendamento para para Alterar.");
     if (area.getD("data").empty()) {
-        funcoes::ERRO(QStringLiteral("Não há Agendamento para para Alterar."));
+        funcoes::ERRO(nothing);
         return false;
     }
-    const QString refused = QStringLiteral("O Agendamento não pode ser Alterado.");
-    if (!area.lockRecord()) {
-        funcoes::ERRO(refused);
-        return false;
+    switch (store::lockLiveRecord(area)) {
+        case store::RecordLock::Taken:
+            return true;
+        case store::RecordLock::Held:
+            funcoes::ERRO(QStringLiteral("O Agendamento não pode ser Alterado."));
+            return false;
+        case store::RecordLock::Gone:
+            // Deleted elsewhere since the list was last refreshed: no appointment to change.
+            funcoes::ERRO(nothing);
+            area.goTo(REGAGENDAR);
+            syncList(area.recNo());
+            return false;
     }
-    area.refresh();
-    if (area.deleted()) {
-        // Deleted elsewhere since the list was last refreshed.
-        area.unlock();
-        funcoes::ERRO(refused);
-        area.goTo(REGAGENDAR);
-        syncList(area.recNo());
-        return false;
-    }
-    return true;
+    return false;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/date_rules.h"
 #include "shell/notices.h"
+#include "store/record_lock.h"
 #include "store/workspace.h"
 
 namespace messages {
@@ -44,18 +45,19 @@ void finish(QWidget* w, store::WorkArea& recado) {
 // deleted since the browse was refreshed is unlocked and refused with absent, and the browse refreshed.
 // Gives false after its box.
 bool lockMessage(QWidget* w, store::WorkArea& recado, const QString& absent) {
-    if (!recado.lockRecord()) {
-        recado.unlock();
-        funcoes::ERROREDE(QStringLiteral("Recado"));
-        return false;
+    switch (store::lockLiveRecord(recado)) {
+        case store::RecordLock::Taken:
+            return true;
+        case store::RecordLock::Held:
+            recado.unlock();
+            funcoes::ERROREDE(QStringLiteral("Recado"));
+            return false;
+        case store::RecordLock::Gone:
+            funcoes::ERRO(absent);
+            frameBrowse(w)->refresh();
+            return false;
     }
-    if (recado.deleted()) {
-        recado.unlock();
-        funcoes::ERRO(absent);
-        frameBrowse(w)->refresh();
-        return false;
-    }
-    return true;
+    return false;
 }
 
 // The opening of the delivery and the deletion: the messages window's current message, locked.

@@ -13,6 +13,7 @@ namespace {
 using EditorTest = AppointmentsTest;
 
 const QString kNotChangeable = QStringLiteral("O Agendamento não pode ser Alterado.");
+const QString kNoAppointment = QStringLiteral("Não há Agendamento para para Alterar.");
 const QString kNetwork =
     QStringLiteral("Ocorreu um erro na rede. O \"REGISTRO\" de AGENDAMENTO não pôde ser travado.");
 
@@ -140,7 +141,7 @@ TEST_F(EditorTest, ChangeOnAnEmptyListIsRefused) {
     listButton("botaoedita")->click();
     EXPECT_FALSE(forms::windowExists(kEditor));
     ASSERT_EQ(m_boxes.seen.size(), 1u);
-    EXPECT_EQ(m_boxes.seen[0].text, QStringLiteral("Não há Agendamento para para Alterar."));
+    EXPECT_EQ(m_boxes.seen[0].text, kNoAppointment);
     EXPECT_TRUE(listEnabled());
 }
 
@@ -390,7 +391,7 @@ TEST_F(EditorTest, AnAppointmentHeldByAnotherWorkstationCannotBeChanged) {
     EXPECT_TRUE(OtherWorkstation(m_table, a).locked());
 }
 
-TEST_F(EditorTest, AnAppointmentDeletedElsewhereIsRefusedWhenTheEditorOpens) {
+TEST_F(EditorTest, AnAppointmentDeletedElsewhereIsNoAppointmentWhenTheEditorOpens) {
     add({"20261201", "08:00", "ACME", 1, 1, "JOAO"});
     const store::RecNo b = add({"20261202", "08:00", "BETA", 1, 1, "MARIA"});
     openList();
@@ -399,8 +400,9 @@ TEST_F(EditorTest, AnAppointmentDeletedElsewhereIsRefusedWhenTheEditorOpens) {
     ASSERT_EQ(browse()->value(), b);  // not refreshed yet
     listButton("botaoedita")->click();
     EXPECT_FALSE(forms::windowExists(kEditor));
+    // Not the lock text, which would say that someone is changing it.
     ASSERT_EQ(m_boxes.seen.size(), 1u);
-    EXPECT_EQ(m_boxes.seen[0].text, kNotChangeable);
+    EXPECT_EQ(m_boxes.seen[0].text, kNoAppointment);
     EXPECT_TRUE(lockFree(b));
     EXPECT_TRUE(listEnabled());
     EXPECT_NE(browse()->value(), b);
