@@ -112,22 +112,31 @@ void WN_GRAVARECADO(int mode) {
         return;
     }
     store::WorkArea& recado = area(kRecado);
-    bool locked = false;
-    bool gone = false;
+    store::RecordLock lock = store::RecordLock::Held;
     if (mode == 1) {
         // No lock is tried on another record when the append failed.
-        locked = recado.append() && recado.lockRecord();
+        if (recado.append() && recado.lockRecord()) {
+            lock = store::RecordLock::Taken;
+        }
     } else {
         recado.goTo(editedMessage());
-        locked = recado.lockRecord();
-        gone = locked && recado.deleted();
+        lock = store::lockLiveRecord(recado);
     }
-    if (!locked || gone) {
+    if (lock == store::RecordLock::Held) {
         // Nothing written; the edit state and the typed text stay for another try.
         recado.unlock();
         funcoes::ERROREDE(QStringLiteral("Recado"));
         frameBrowse(w)->refresh();
         forms::letPendingMessagesRun();
+        return;
+    }
+    if (lock == store::RecordLock::Gone) {
+        // Delivered or deleted elsewhere while it was edited: nothing to write over, and another
+        // try would meet the same.
+        funcoes::ERRO(QStringLiteral("Não há Recado para Alterar."));
+        clearInputs(w);
+        setBrowseState(w, true);
+        finish(w, recado);
         return;
     }
     writeInputs(w, recado);
