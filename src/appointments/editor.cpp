@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QVariant>
 #include <algorithm>
 
 #include "appointments/appointment_save.h"
@@ -117,14 +118,25 @@ void setTime(const char* name, const QString& time) {
     }
 }
 
+// A kind or situation that the list has no item for (another program's) shows as item 1 and is
+// given back as stored until the person picks an item.
+constexpr const char* kUnlisted = "unlistedNumber";
+
 int choice(const char* name) {
     auto* box = input<forms::ComboBox>(name);
-    return box ? box->value() : 1;
+    if (box == nullptr) {
+        return 1;
+    }
+    const QVariant unlisted = box->property(kUnlisted);
+    return unlisted.isValid() ? unlisted.toInt() : box->value();
 }
 
 void setChoice(const char* name, long long item) {
     if (auto* box = input<forms::ComboBox>(name)) {
-        box->setValue(item >= 1 && item <= box->count() ? static_cast<int>(item) : 1);
+        const bool listed = item >= 1 && item <= box->count();
+        // 0 is an empty field, item 1 by the list's own rule.
+        box->setProperty(kUnlisted, listed || item == 0 ? QVariant() : QVariant(static_cast<int>(item)));
+        box->setValue(listed ? static_cast<int>(item) : 1);
     }
 }
 
@@ -186,6 +198,7 @@ forms::ComboBox* addList(QWidget* w, const char* name, int row, const QStringLis
     box->resize(std::max(100, box->sizeHint().width()), 20);
     box->setMaxVisibleItems(std::max(1, 120 / std::max(1, box->fontMetrics().height() + 4)));
     box->setValue(1);
+    QObject::connect(box, &QComboBox::activated, box, [box] { box->setProperty(kUnlisted, QVariant()); });
     return box;
 }
 
