@@ -6,7 +6,7 @@
 #include "appointments/list_window.h"
 #include "forms/message_pump.h"
 #include "funcoes/msgbox.h"
-#include "store/work_area.h"
+#include "store/record_lock.h"
 
 namespace appointments {
 
@@ -32,11 +32,8 @@ void WN_EXAGENDAMENTO() {
     if (highlighted == 0 || area.eof()) {
         // Nothing to delete: no lock, no question.
         area.goTo(REGAGENDAR);
-    } else if (!area.lockRecord()) {
-        funcoes::ERROREDE(QStringLiteral("Agendamento"));
-    } else if (area.refresh(); area.deleted()) {
-        // Deleted elsewhere since the list was last refreshed: refused as a held record is.
-        area.unlock();
+    } else if (store::lockLiveRecord(area) != store::RecordLock::Taken) {
+        // Also one deleted elsewhere since the list was last refreshed: refused as a held record is.
         funcoes::ERROREDE(QStringLiteral("Agendamento"));
     } else {
         const QString question = QStringLiteral("Confirme a Exclusão do Agendamento\r\n\"") +

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QVariant>
 #include <algorithm>
 
 #include "appointments/appointment_save.h"
@@ -27,6 +28,7 @@
 #include "globals/globals.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "store/record_lock.h"
 #include "store/work_area.h"
 
 namespace appointments {
@@ -116,14 +118,25 @@ void setTime(const char* name, const QString& time) {
     }
 }
 
+// A kind or situation that the list has no item for (another program's) shows as item 1 and is
+// given back as stored until the person picks an item.
+constexpr const char* kUnlisted = "unlistedNumber";
+
 int choice(const char* name) {
     auto* box = input<forms::ComboBox>(name);
-    return box ? box->value() : 1;
+    if (box == nullptr) {
+        return 1;
+    }
+    const QVariant unlisted = box->property(kUnlisted);
+    return unlisted.isValid() ? unlisted.toInt() : box->value();
 }
 
 void setChoice(const char* name, long long item) {
     if (auto* box = input<forms::ComboBox>(name)) {
-        box->setValue(item >= 1 && item <= box->count() ? static_cast<int>(item) : 1);
+        const bool listed = item >= 1 && item <= box->count();
+        // 0 is an empty field, item 1 by the list's own rule.
+        box->setProperty(kUnlisted, listed || item == 0 ? QVariant() : QVariant(static_cast<int>(item)));
+        box->setValue(listed ? static_cast<int>(item) : 1);
     }
 }
 
@@ -185,6 +198,7 @@ forms::ComboBox* addList(QWidget* w, const char* name, int row, const QStringLis
     box->resize(std::max(100, box->sizeHint().width()), 20);
     box->setMaxVisibleItems(std::max(1, 120 / std::max(1, box->fontMetrics().height() + 4)));
     box->setValue(1);
+    QObject::connect(box, &QComboBox::activated, box, [box] { box->setProperty(kUnlisted, QVariant()); });
     return box;
 }
 
@@ -237,25 +251,25 @@ void buildToolBar(EditorWindow* w, int width, int height) {
 
 // The highlighted appointment locked for a change; false, after its message, when it cannot be.
 bool lockForChange(store::WorkArea& area) {
+    const QString nothing = QStringLiteral("Não há Agendamento para para Alterar.");
     if (area.getD("data").empty()) {
-        funcoes::ERRO(QStringLiteral("Não há Agendamento para para Alterar."));
+        funcoes::ERRO(nothing);
         return false;
     }
-    const QString refused = QStringLiteral("O Agendamento não pode ser Alterado.");
-    if (!area.lockRecord()) {
-        funcoes::ERRO(refused);
-        return false;
+    switch (store::lockLiveRecord(area)) {
+        case store::RecordLock::Taken:
+            return true;
+        case store::RecordLock::Held:
+            funcoes::ERRO(QStringLiteral("O Agendamento não pode ser Alterado."));
+            return false;
+        case store::RecordLock::Gone:
+            // Deleted elsewhere since the list was last refreshed: no appointment to change.
+            funcoes::ERRO(nothing);
+            area.goTo(REGAGENDAR);
+            syncList(area.recNo());
+            return false;
     }
-    area.refresh();
-    if (area.deleted()) {
-        // Deleted elsewhere since the list was last refreshed.
-        area.unlock();
-        funcoes::ERRO(refused);
-        area.goTo(REGAGENDAR);
-        syncList(area.recNo());
-        return false;
-    }
-    return true;
+    return false;
 }
 
 }  // namespace

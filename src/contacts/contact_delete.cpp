@@ -6,6 +6,7 @@
 #include "funcoes/msgbox.h"
 #include "platform/blanks.h"
 #include "platform/codepage.h"
+#include "store/record_lock.h"
 #include "store/workspace.h"
 
 namespace contacts {
@@ -32,15 +33,18 @@ void WN_EXCLUITEL() {
         return;
     }
     agenda.goTo(value);
-    if (agenda.eof()) {
-        funcoes::ERRO(nothing);
-        resync(agenda);
-        return;
-    }
-    if (!agenda.lockRecord()) {
-        funcoes::ERROREDE(QStringLiteral("Agenda"));
-        resync(agenda);
-        return;
+    switch (store::lockLiveRecord(agenda)) {
+        case store::RecordLock::Taken:
+            break;
+        case store::RecordLock::Held:
+            funcoes::ERROREDE(QStringLiteral("Agenda"));
+            resync(agenda);
+            return;
+        case store::RecordLock::Gone:
+            // Also one that another workstation deleted since the browse was refreshed.
+            funcoes::ERRO(nothing);
+            resync(agenda);
+            return;
     }
     const QString name = platform::trimBlanks(platform::fromAnsi(agenda.getC("un_nometel")));
     if (funcoes::CONFIRMA(QStringLiteral("Confirma a Exclusão do Contato\r\n") + name)) {

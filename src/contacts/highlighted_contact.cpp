@@ -4,7 +4,7 @@
 #include "funcoes/msgbox.h"
 #include "platform/blanks.h"
 #include "platform/codepage.h"
-#include "store/work_area.h"
+#include "store/record_lock.h"
 
 namespace contacts {
 
@@ -14,18 +14,18 @@ bool lockHighlightedContact(store::WorkArea& agenda, const QString& emptyText, c
         funcoes::ERRO(emptyText);
         return false;
     }
-    if (!agenda.lockRecord()) {
-        funcoes::ERRO(refusalText);
-        return false;
+    switch (store::lockLiveRecord(agenda)) {
+        case store::RecordLock::Taken:
+            return true;
+        case store::RecordLock::Held:
+            funcoes::ERRO(refusalText);
+            return false;
+        case store::RecordLock::Gone:
+            funcoes::ERRO(emptyText);
+            refreshBrowse();
+            return false;
     }
-    agenda.refresh();
-    if (agenda.deleted()) {
-        agenda.unlock();
-        funcoes::ERRO(refusalText);
-        refreshBrowse();
-        return false;
-    }
-    return true;
+    return false;
 }
 
 }  // namespace contacts

@@ -241,10 +241,10 @@ void WN_EFETUAPESQUISA() {
     syncBrowse(picked);
     forms::letPendingMessagesRun();
     if (shown) {
-        // A pick deleted elsewhere since the scan leaves the browse on another contact,
-        // which must not open in its place.
+        // A pick deleted elsewhere since the scan leaves the browse on another contact, which
+        // must not open in its place: the pick is no contact any more.
         if (mainWindowExists() && browseValue() != picked) {
-            funcoes::ERRO(QStringLiteral("O Contato não pode ser Consultado."));
+            funcoes::ERRO(QStringLiteral("Não há Contato para Consultar."));
         } else {
             WN_CONSULTACONTATO();
         }

@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/date_rules.h"
 #include "shell/notices.h"
+#include "store/record_lock.h"
 #include "store/workspace.h"
 
 namespace messages {
@@ -44,18 +45,19 @@ void finish(QWidget* w, store::WorkArea& recado) {
 // deleted since the browse was refreshed is unlocked and refused with absent, and the browse refreshed.
 // Gives false after its box.
 bool lockMessage(QWidget* w, store::WorkArea& recado, const QString& absent) {
-    if (!recado.lockRecord()) {
-        recado.unlock();
-        funcoes::ERROREDE(QStringLiteral("Recado"));
-        return false;
+    switch (store::lockLiveRecord(recado)) {
+        case store::RecordLock::Taken:
+            return true;
+        case store::RecordLock::Held:
+            recado.unlock();
+            funcoes::ERROREDE(QStringLiteral("Recado"));
+            return false;
+        case store::RecordLock::Gone:
+            funcoes::ERRO(absent);
+            frameBrowse(w)->refresh();
+            return false;
     }
-    if (recado.deleted()) {
-        recado.unlock();
-        funcoes::ERRO(absent);
-        frameBrowse(w)->refresh();
-        return false;
-    }
-    return true;
+    return false;
 }
 
 // The opening of the delivery and the deletion: the messages window's current message, locked.
@@ -110,22 +112,31 @@ void WN_GRAVARECADO(int mode) {
         return;
     }
     store::WorkArea& recado = area(kRecado);
-    bool locked = false;
-    bool gone = false;
+    store::RecordLock lock = store::RecordLock::Held;
     if (mode == 1) {
         // No lock is tried on another record when the append failed.
-        locked = recado.append() && recado.lockRecord();
+        if (recado.append() && recado.lockRecord()) {
+            lock = store::RecordLock::Taken;
+        }
     } else {
         recado.goTo(editedMessage());
-        locked = recado.lockRecord();
-        gone = locked && recado.deleted();
+        lock = store::lockLiveRecord(recado);
     }
-    if (!locked || gone) {
+    if (lock == store::RecordLock::Held) {
         // Nothing written; the edit state and the typed text stay for another try.
         recado.unlock();
         funcoes::ERROREDE(QStringLiteral("Recado"));
         frameBrowse(w)->refresh();
         forms::letPendingMessagesRun();
+        return;
+    }
+    if (lock == store::RecordLock::Gone) {
+        // Delivered or deleted elsewhere while it was edited: nothing to write over, and another
+        // try would meet the same.
+        funcoes::ERRO(QStringLiteral("Não há Recado para Alterar."));
+        clearInputs(w);
+        setBrowseState(w, true);
+        finish(w, recado);
         return;
     }
     writeInputs(w, recado);

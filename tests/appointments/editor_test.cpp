@@ -13,6 +13,7 @@ namespace {
 using EditorTest = AppointmentsTest;
 
 const QString kNotChangeable = QStringLiteral("O Agendamento não pode ser Alterado.");
+const QString kNoAppointment = QStringLiteral("Não há Agendamento para para Alterar.");
 const QString kNetwork =
     QStringLiteral("Ocorreu um erro na rede. O \"REGISTRO\" de AGENDAMENTO não pôde ser travado.");
 
@@ -98,6 +99,66 @@ TEST_F(EditorTest, KindAndSituationZeroShowTheFirstItem) {
     key(e, Qt::Key_Escape);
 }
 
+enum class Pick { None, Kind, KindAndBack, Situation };
+
+struct UnlistedCase {
+    const char* name;
+    Pick pick;
+    const char* tipo;  // as stored afterwards
+    const char* situacao;
+};
+
+void PrintTo(const UnlistedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnlistedTest : public AppointmentsTest, public ::testing::WithParamInterface<UnlistedCase> {};
+
+// Other programs store kinds and situations that the lists have no item for. The editor shows the
+// first item; what the person did not pick is written back as it was stored.
+TEST_P(UnlistedTest, AKindOrSituationOfAnotherProgramIsKeptUnlessThePersonPicksAnother) {
+    const UnlistedCase& c = GetParam();
+    const store::RecNo a = add({"20261201", "08:00", "ACME", 7, 5, "JOAO", "Velho"});
+    openList();
+    select(a);
+    QWidget* e = openEditor("botaoedita");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(text(e, "txtipo"), QStringLiteral("Agendamento"));
+    EXPECT_EQ(text(e, "txsituacao"), QStringLiteral("Aberto"));
+    auto* subject = in<forms::MemoBox>(e, "txassunto");
+    subject->selectAll();
+    type(subject, QStringLiteral("Novo"));
+    switch (c.pick) {
+        case Pick::None:
+            break;
+        case Pick::Kind:
+            choose(e, "txtipo", 2);
+            break;
+        case Pick::KindAndBack:
+            choose(e, "txtipo", 2);
+            choose(e, "txtipo", 1);
+            break;
+        case Pick::Situation:
+            choose(e, "txsituacao", 2);
+            break;
+    }
+    altKey(e, 'g');
+    EXPECT_TRUE(m_boxes.seen.empty());
+    EXPECT_FALSE(forms::windowExists(kEditor));
+    EXPECT_EQ(stored(a, "assunto"), "Novo");
+    EXPECT_EQ(stored(a, "tipo"), c.tipo);
+    EXPECT_EQ(stored(a, "situacao"), c.situacao);
+}
+
+INSTANTIATE_TEST_SUITE_P(Picks, UnlistedTest,
+                         ::testing::Values(UnlistedCase{"SubjectOnly", Pick::None, "7", "5"},
+                                           UnlistedCase{"KindPicked", Pick::Kind, "2", "5"},
+                                           UnlistedCase{"FirstKindPickedAgain", Pick::KindAndBack, "1", "5"},
+                                           UnlistedCase{"SituationPicked", Pick::Situation, "7", "2"}),
+                         [](const ::testing::TestParamInfo<UnlistedCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
 // The drop-down lists are at least 100 pixels wide and show every item whole ("Agendamento" at Arial 10
 // needs more than a 100-pixel box leaves beside its arrow).
 TEST_F(EditorTest, TheDropDownListsShowTheirLongestItemWhole) {
@@ -140,7 +201,7 @@ TEST_F(EditorTest, ChangeOnAnEmptyListIsRefused) {
     listButton("botaoedita")->click();
     EXPECT_FALSE(forms::windowExists(kEditor));
     ASSERT_EQ(m_boxes.seen.size(), 1u);
-    EXPECT_EQ(m_boxes.seen[0].text, QStringLiteral("Não há Agendamento para para Alterar."));
+    EXPECT_EQ(m_boxes.seen[0].text, kNoAppointment);
     EXPECT_TRUE(listEnabled());
 }
 
@@ -390,7 +451,7 @@ TEST_F(EditorTest, AnAppointmentHeldByAnotherWorkstationCannotBeChanged) {
     EXPECT_TRUE(OtherWorkstation(m_table, a).locked());
 }
 
-TEST_F(EditorTest, AnAppointmentDeletedElsewhereIsRefusedWhenTheEditorOpens) {
+TEST_F(EditorTest, AnAppointmentDeletedElsewhereIsNoAppointmentWhenTheEditorOpens) {
     add({"20261201", "08:00", "ACME", 1, 1, "JOAO"});
     const store::RecNo b = add({"20261202", "08:00", "BETA", 1, 1, "MARIA"});
     openList();
@@ -399,8 +460,9 @@ TEST_F(EditorTest, AnAppointmentDeletedElsewhereIsRefusedWhenTheEditorOpens) {
     ASSERT_EQ(browse()->value(), b);  // not refreshed yet
     listButton("botaoedita")->click();
     EXPECT_FALSE(forms::windowExists(kEditor));
+    // Not the lock text, which would say that someone is changing it.
     ASSERT_EQ(m_boxes.seen.size(), 1u);
-    EXPECT_EQ(m_boxes.seen[0].text, kNotChangeable);
+    EXPECT_EQ(m_boxes.seen[0].text, kNoAppointment);
     EXPECT_TRUE(lockFree(b));
     EXPECT_TRUE(listEnabled());
     EXPECT_NE(browse()->value(), b);

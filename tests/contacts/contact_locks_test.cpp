@@ -96,50 +96,75 @@ TEST_F(LocksTest, OurWindowsKeepTheOtherWorkstationOutUntilTheyClose) {
     EXPECT_TRUE(boxes.seen.empty());
 }
 
-class DeletedElsewhereTest : public ContactsTest, public ::testing::WithParamInterface<bool> {};
+enum class Action { Edit, View, Delete };
 
-TEST_P(DeletedElsewhereTest, AContactDeletedElsewhereIsRefusedAfterTheLock) {
-    const bool edit = GetParam();
-    addContact(QStringLiteral("ANA"));
+struct GoneCase {
+    const char* name;
+    Action action;
+    QString text;  // the action's own "no contact" text
+};
+
+void PrintTo(const GoneCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DeletedElsewhereTest : public ContactsTest, public ::testing::WithParamInterface<GoneCase> {};
+
+// The other workstation's delete lets go of the lock before our browse is refreshed: ours gets the
+// lock, reads the record again and finds no contact there.
+TEST_P(DeletedElsewhereTest, AContactDeletedElsewhereIsNoContactAndTheBrowseMovesOntoOneThatIs) {
+    const GoneCase& c = GetParam();
+    const store::RecNo ana = addContact(QStringLiteral("ANA"));
     const store::RecNo bruno = addContact(QStringLiteral("BRUNO"));
-    addContact(QStringLiteral("CARLOS"));
+    const store::RecNo carlos = addContact(QStringLiteral("CARLOS"));
     showMainWindow();
     select(bruno);
-    {
-        store::WorkArea other;
-        ASSERT_TRUE(other.open(m_table, store::OpenMode::Shared));
-        other.goTo(bruno);
-        ASSERT_TRUE(other.lockRecord());
-        other.markDeleted();
-        other.commit();
-        other.unlock();
-    }
+    deleteContact(bruno);
     // Our browse still shows it: it has not been refreshed since.
     ASSERT_EQ(browseValue(), bruno);
     forms::ScriptedMessageBoxes boxes;
+    boxes.answers = {MsgResult::Yes};
     QPointer<QTimer> watch = whenWindow(
-        edit ? QStringLiteral("janelaedcontato") : QStringLiteral("janelaconscontato"), [&](QWidget* w) {
+        c.action == Action::Edit ? QStringLiteral("janelaedcontato") : QStringLiteral("janelaconscontato"),
+        [&](QWidget* w) {
             ADD_FAILURE() << "a window opened on a deleted contact";
             w->close();
         });
-    if (edit) {
-        contacts::WN_EDITACONTATO(2);
-    } else {
-        contacts::WN_CONSULTACONTATO();
+    switch (c.action) {
+        case Action::Edit:
+            contacts::WN_EDITACONTATO(2);
+            break;
+        case Action::View:
+            contacts::WN_CONSULTACONTATO();
+            break;
+        case Action::Delete:
+            contacts::WN_EXCLUITEL();
+            break;
     }
     delete watch.data();
+    // No question, and not the lock text, which would say that someone is using it.
     ASSERT_EQ(boxes.seen.size(), 1u);
-    EXPECT_EQ(boxes.seen[0].text, edit ? kNotEditable : kNotViewable);
+    EXPECT_EQ(boxes.seen[0].text, c.text);
+    EXPECT_EQ(boxes.seen[0].icon, forms::MsgIcon::Information);
     EXPECT_TRUE(lockFree(bruno));
     EXPECT_EQ(stored(bruno, "un_nometel"), padded("BRUNO", 50));
     EXPECT_TRUE(storedDeleted(bruno));
-    // The browse has been refreshed: the contact is gone from it.
-    EXPECT_NE(highlightedName(), QStringLiteral("BRUNO"));
+    EXPECT_FALSE(storedDeleted(ana));
+    // The browse has been refreshed onto a contact that is there, and "agenda" stands on it.
+    EXPECT_EQ(browseValue(), carlos);
+    EXPECT_EQ(highlightedName(), QStringLiteral("CARLOS"));
+    EXPECT_EQ(agenda().recNo(), carlos);
     EXPECT_EQ(namesInOrder(), (std::vector<std::string>{"ANA", "CARLOS"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(EditAndView, DeletedElsewhereTest, ::testing::Bool(),
-                         [](const auto& p) { return std::string(p.param ? "Edit" : "View"); });
+INSTANTIATE_TEST_SUITE_P(
+    Actions, DeletedElsewhereTest,
+    ::testing::Values(
+        GoneCase{"Edit", Action::Edit, QStringLiteral("Não há Contato para Alterar/Consultar.")},
+        GoneCase{"View", Action::View, QStringLiteral("Não há Contato para Consultar.")},
+        GoneCase{"Delete", Action::Delete,
+                 QStringLiteral("Não há Contato para Excluir ou o Contato não foi selecionado.")}),
+    [](const ::testing::TestParamInfo<GoneCase>& p) { return std::string(p.param.name); });
 
 TEST_F(LocksTest, AFailedAppendStoresNothingAndLeavesNoLock) {
     const store::RecNo ana = addContact(QStringLiteral("ANA MARIA"));

@@ -105,6 +105,18 @@ class ContactsTest : public ::testing::Test {
         return area.getC(field);
     }
 
+    // Another workstation marks a contact deleted, as its delete would, behind our browse's back.
+    void deleteContact(store::RecNo recno) {
+        store::WorkArea area;
+        ASSERT_TRUE(area.open(m_table, store::OpenMode::Shared));
+        area.setIndex({m_index});
+        area.goTo(recno);
+        ASSERT_TRUE(area.lockRecord());
+        area.markDeleted();
+        area.commit();
+        area.unlock();
+    }
+
     bool storedDeleted(store::RecNo recno) { return testing_support::storedDeleted(m_table, recno); }
     store::RecNo recordCount() { return testing_support::storedRecordCount(m_table); }
 

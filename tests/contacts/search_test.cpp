@@ -76,18 +76,6 @@ class SearchTest : public ContactsTest {
 
     store::WorkArea& auxilia() { return store::workspace().get("auxilia"); }
 
-    // Marks a contact deleted through another handle.
-    void deleteContact(store::RecNo recno) {
-        store::WorkArea area;
-        ASSERT_TRUE(area.open(m_table, store::OpenMode::Shared));
-        area.setIndex({m_index});
-        area.goTo(recno);
-        ASSERT_TRUE(area.lockRecord());
-        area.markDeleted();
-        area.commit();
-        area.unlock();
-    }
-
     // The records of "auxilia" in record order: name (trimmed) and registro.
     std::vector<std::pair<std::string, store::RecNo>> hits() {
         std::vector<std::pair<std::string, store::RecNo>> out;
@@ -385,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, SearchResultWayOutTest,
                                            ResultWayOut::Enter),
                          resultWayName);
 
-TEST_F(SearchTest, APickDeletedElsewhereSinceTheScanOpensNoOtherContact) {
+TEST_F(SearchTest, APickDeletedElsewhereSinceTheScanIsNoContactAndOpensNoOther) {
     addContact(QStringLiteral("ANA"));
     const store::RecNo bia = addContact(QStringLiteral("BIA"));
     addContact(QStringLiteral("CARLA"));
@@ -407,9 +395,11 @@ TEST_F(SearchTest, APickDeletedElsewhereSinceTheScanOpensNoOtherContact) {
     });
     contacts::WN_PESQUISATEL();
     EXPECT_EQ(views, 0);
+    // Not the lock text, which beside the highlight of another contact would name that one as in use.
     ASSERT_EQ(boxes.seen.size(), 1u);
-    EXPECT_EQ(boxes.seen[0].text, QStringLiteral("O Contato não pode ser Consultado."));
-    EXPECT_NE(highlightedName(), QStringLiteral("BIA"));
+    EXPECT_EQ(boxes.seen[0].text, QStringLiteral("Não há Contato para Consultar."));
+    EXPECT_EQ(highlightedName(), QStringLiteral("CARLA"));
+    EXPECT_EQ(agenda().recNo(), browseValue());
 }
 
 enum class SearchWayOut { Esc, AltR, Button, CloseBox };

@@ -154,7 +154,7 @@ TEST_P(GoneElsewhereTest, AMessageDeletedElsewhereIsRefusedAfterTheLock) {
         click(w, "botaoedita");
         retypeIn(child<forms::TextBox>(w, "txrecado"), QStringLiteral("por cima"));
     }
-    // Another workstation delivers (marks) it; our list has not been refreshed since.
+    // Another workstation delivers or deletes it (either marks it); our list has not been refreshed since.
     deleteElsewhere(Table::Recado, gone);
     ASSERT_EQ(browseOf(w)->value(), gone);
     forms::ScriptedMessageBoxes boxes;
@@ -176,17 +176,16 @@ TEST_P(GoneElsewhereTest, AMessageDeletedElsewhereIsRefusedAfterTheLock) {
     EXPECT_EQ(recordCount(Table::RecadoEn), 0u);
     EXPECT_EQ(stored(Table::Recado, gone, "recado"), padded("SEGUNDO", 150));
     EXPECT_TRUE(locksFree(Table::Recado));
-    // The list has been refreshed: the message is gone from it.
+    // The list has been refreshed: the message is gone from it, the highlight on one that is there.
     EXPECT_EQ(browseOf(w)->rowCount(), 2);
     EXPECT_EQ(inOrder(Table::Recado), (std::vector<store::RecNo>{first, third}));
-    if (c.step == Step::SaveEdited) {
-        EXPECT_FALSE(browseOf(w)->isEnabled());
-        EXPECT_EQ(child<forms::TextBox>(w, "txrecado")->text(), QStringLiteral("POR CIMA"));
-        EXPECT_EQ(messages::VEDITARECADO, 2);
-    } else {
-        EXPECT_EQ(browseOf(w)->value(), third);
-        EXPECT_TRUE(noticeShown());
-    }
+    EXPECT_EQ(browseOf(w)->value(), third);
+    EXPECT_TRUE(noticeShown());
+    // A save has nothing left to write over: the window is back in its browse state, the typed text
+    // dropped, so that "Grava" cannot meet the same refusal again and again.
+    EXPECT_TRUE(browseOf(w)->isEnabled());
+    EXPECT_FALSE(child(w, "botaogravarecado")->isEnabled());
+    EXPECT_TRUE(child<forms::TextBox>(w, "txrecado")->text().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
                                forms::MsgIcon::Information},
                       GoneCase{"Delete", Step::Delete, QStringLiteral("Não há Recado para Excluir."),
                                forms::MsgIcon::Information},
-                      GoneCase{"SaveEdited", Step::SaveEdited, kRecadoLock, forms::MsgIcon::Stop}),
+                      GoneCase{"SaveEdited", Step::SaveEdited, QStringLiteral("Não há Recado para Alterar."),
+                               forms::MsgIcon::Information}),
     [](const ::testing::TestParamInfo<GoneCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
