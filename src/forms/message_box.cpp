@@ -88,11 +88,12 @@ MsgResult defaultAnswer(const MessageRequest& request) {
 }
 
 MsgResult showMessage(const MessageRequest& request) {
+    // Answered by the person or by a handler, the box is its owner's, which gets the keyboard back.
+    const KeyboardBack back;
     if (g_handler != nullptr) {
         return g_handler->answer(request);
     }
 
-    const KeyboardBack back;
     QPointer<Box> box = new Box(back.owner(), request.closable);
     box->setWindowTitle(request.title);
     box->setTextFormat(Qt::PlainText);
@@ -163,6 +164,8 @@ ScriptedMessageBoxes::~ScriptedMessageBoxes() {
 
 MsgResult ScriptedMessageBoxes::answer(const MessageRequest& request) {
     seen.push_back(request);
+    const QWidget* owner = dialogOwner();
+    owners << (owner != nullptr ? owner->objectName() : QString());
     if (answers.empty()) {
         return defaultAnswer(request);
     }

@@ -22,7 +22,8 @@ struct MessageRequest {
     bool closable = true;   // false: no close box and no Esc (only the buttons answer)
 };
 
-// Shows one modal box owned by the active window; returns when it is closed.
+// Shows one modal box owned by dialogOwner(); returns when it is closed, with the keyboard back in
+// the owner.
 MsgResult showMessage(const MessageRequest& request);
 
 // The answer a box gives when Enter is pressed at once: its default button.
@@ -61,6 +62,7 @@ class ScriptedMessageBoxes : public MessageBoxHandler {
     QStringList texts() const;
     std::deque<MsgResult> answers;
     std::vector<MessageRequest> seen;
+    QStringList owners;  // the name of each box's owner (dialogOwner()) as it opened
 
   private:
     MessageBoxHandler* m_previous;
