@@ -15,7 +15,9 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include "forms/busy.h"
 #include "forms/form_registry.h"
+#include "forms/message_pump.h"
 #include "forms/modal_window.h"
 
 namespace forms {
@@ -68,7 +70,8 @@ bool writable(const QString& path) {
     return true;
 }
 
-void paintAll(const PrintDocument& document, QPrinter* printer) {
+// Paints every page; pump, when given, lets window messages run on its budget between pages.
+void paintAll(const PrintDocument& document, QPrinter* printer, MessagePump* pump) {
     QPainter painter;
     if (!painter.begin(printer)) {
         return;
@@ -78,6 +81,9 @@ void paintAll(const PrintDocument& document, QPrinter* printer) {
             printer->newPage();
         }
         document.paint(painter, page);
+        if (pump != nullptr) {
+            pump->tick();
+        }
     }
     painter.end();
 }
@@ -88,8 +94,9 @@ void showPreview(const PrintDocument& document, QPrinter& printer) {
     const KeyboardBack back;
     QPrintPreviewDialog dialog(&printer, back.owner());
     dialog.setObjectName(QStringLiteral("janelavisualiza"));
+    MessagePump* printing = nullptr;  // while the print button's run is on
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
-                     [&document](QPrinter* target) { paintAll(document, target); });
+                     [&document, &printing](QPrinter* target) { paintAll(document, target, printing); });
     auto* widget = dialog.findChild<QPrintPreviewWidget*>();
     const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
     const QString setupText = QCoreApplication::translate("QPrintPreviewDialog", "Page setup");
@@ -103,8 +110,17 @@ void showPreview(const PrintDocument& document, QPrinter& printer) {
             if (QActionGroup* group = action->actionGroup()) {
                 QObject::disconnect(group, nullptr, &dialog, nullptr);
             }
-            QObject::connect(action, &QAction::triggered, &dialog, [&dialog, widget] {
-                widget->print();
+            QObject::connect(action, &QAction::triggered, &dialog, [&dialog, widget, &printing] {
+                {
+                    // The pages go to the printer: the person's input is dropped meanwhile, and
+                    // the windows keep painting.
+                    const BusyWindows busy;
+                    MessagePump pump;
+                    pump.run();
+                    printing = &pump;
+                    widget->print();
+                    printing = nullptr;
+                }
                 dialog.accept();
             });
         }
