@@ -102,14 +102,19 @@ TEST(WaitInput, AButtonsAltLetterPressedJustBeforeAWaitRunsNothingNorDoesAClickB
     ASSERT_EQ(ran, 1) << "outside a wait the Alt letter runs the action";
 
     ran = 0;
+    int clicks = 0;
+    QObject::connect(w.button(), &QAbstractButton::clicked, [&clicks] { ++clicks; });
     QTest::keyClick(w.box(), Qt::Key_G, Qt::AltModifier);
-    waitWithMessages(400);  // the button's own click comes inside
+    waitWithMessages(400);
+    EXPECT_EQ(clicks, 1) << "the button clicked itself inside the wait";
+    EXPECT_EQ(ran, 0) << "the late click of the Alt letter ran its action";
     {
         const forms::BusyWindows busy;
         w.button()->click();
     }
     QTest::qWait(200);
-    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(ran, 0) << "a click by code during the wait ran its action";
 }
 
 // Sends a key as the window system hands it over: queued until the event loop takes it.
