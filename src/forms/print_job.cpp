@@ -95,8 +95,19 @@ void showPreview(const PrintDocument& document, QPrinter& printer) {
     QPrintPreviewDialog dialog(&printer, back.owner());
     dialog.setObjectName(QStringLiteral("janelavisualiza"));
     MessagePump* printing = nullptr;  // while the print button's run is on
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
-                     [&document, &printing](QPrinter* target) { paintAll(document, target, printing); });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
+        if (printing != nullptr || dialog.isVisible()) {
+            // Drawn again while the preview shows its pages: no messages run, since the pages shown
+            // go away under the drawing.
+            paintAll(document, target, printing);
+            return;
+        }
+        // The pages drawn for the preview as it opens, under a wait.
+        const BusyWindows busy;
+        MessagePump pump;
+        pump.run();
+        paintAll(document, target, &pump);
+    });
     auto* widget = dialog.findChild<QPrintPreviewWidget*>();
     const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
     const QString setupText = QCoreApplication::translate("QPrintPreviewDialog", "Page setup");

@@ -199,7 +199,7 @@ TEST(PrintJob, ThePreviewWindowPrintsItsPagesOnTheChosenPrinter) {
     EXPECT_TRUE(pdf_support::text(path).contains(QLatin1String("Quantidade")));
 }
 
-TEST(PrintJob, ThePreviewPrintsUnderAWaitThatDropsTheKeysMeanwhile) {
+TEST(PrintJob, ThePreviewDrawsItsPagesAndPrintsThemUnderAWaitThatDropsTheKeysMeanwhile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("espera.pdf"));
     PrintJob job;
@@ -222,7 +222,18 @@ TEST(PrintJob, ThePreviewPrintsUnderAWaitThatDropsTheKeysMeanwhile) {
         });
         print->trigger();
     });
+    bool duringTheDrawing = false;
+    QTimer::singleShot(0, [&duringTheDrawing] {
+        const QWidget* preview = nullptr;
+        for (const QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QStringLiteral("janelavisualiza")) {
+                preview = w;
+            }
+        }
+        duringTheDrawing = forms::BusyWindows::active() && preview != nullptr && !preview->isVisible();
+    });
     job.endDocument();
+    EXPECT_TRUE(duringTheDrawing) << "the pages drawn as the preview opens";
     EXPECT_TRUE(duringThePrint);
     EXPECT_TRUE(waitCursor);
     EXPECT_FALSE(rejected) << "Esc during the print closed the preview";
