@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
           libcurl4-openssl-dev fonts-liberation2 googletest libgtest-dev libgmock-dev
           libbenchmark-dev libx11-dev xvfb xdotool xauth openbox imagemagick x11-utils clang-format
-          clang-tidy poppler-utils)
+          clang-tidy poppler-utils qt6-base-private-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "forms/busy.h"
+#include "forms/message_pump.h"
 #include "forms/print_job.h"
 #include "forms/printer_choice.h"
 #include "funcoes/msgbox.h"
@@ -79,6 +81,49 @@ void printHeader(forms::PrintJob& job, double& row, const QString& company) {
     row += 2;
 }
 
+// Records a page for every contact from the current one on. Meanwhile the person's input is dropped
+// and the windows keep painting.
+void recordPages(forms::PrintJob& job, store::WorkArea& agenda) {
+    const forms::BusyWindows busy;
+    forms::MessagePump pump;
+    pump.run();
+    std::array<int, kColumns.size()> fields{};
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        fields[i] = agenda.fieldIndex(kColumns[i].field);
+    }
+    const QString company = environment::C_EMPRESA.trimmed();
+    double row = kFirstRow;
+    long count = 0;
+    bool headerDue = true;
+    for (;;) {
+        if (headerDue) {
+            printHeader(job, row, company);
+            headerDue = false;
+        }
+        for (std::size_t i = 0; i < kColumns.size(); ++i) {
+            job.text(row, kColumns[i].col, fieldText(agenda, fields[i]), kLineFont);
+        }
+        ++count;
+        pump.tick();
+        row += kLineStep;
+        agenda.skip();
+        if (agenda.eof()) {
+            job.text(row, 50, QStringLiteral("Quantidade de Contatos"), kLineFont, forms::PrintAlign::Right);
+            job.text(row, 52, QString::number(count), kLineFont);
+            row += kLineStep;
+            break;
+        }
+        if (row >= kPageBreakRow) {
+            job.line(row, kLineFrom, kLineTo, kPen);
+            job.endPage();
+            row = kFirstRow;
+            headerDue = true;
+        }
+    }
+    job.line(row, kLineFrom, kLineTo, kPen);
+    job.endPage();
+}
+
 }  // namespace
 
 void WN_IMPAGENDA() {
@@ -100,41 +145,8 @@ void WN_IMPAGENDA() {
     }
     job.startDocument(QStringLiteral("KORVINE"));
 
-    std::array<int, kColumns.size()> fields{};
-    for (std::size_t i = 0; i < kColumns.size(); ++i) {
-        fields[i] = agenda.fieldIndex(kColumns[i].field);
-    }
-    const QString company = environment::C_EMPRESA.trimmed();
-    double row = kFirstRow;
-    long count = 0;
-    bool headerDue = true;
-    for (;;) {
-        if (headerDue) {
-            printHeader(job, row, company);
-            headerDue = false;
-        }
-        for (std::size_t i = 0; i < kColumns.size(); ++i) {
-            job.text(row, kColumns[i].col, fieldText(agenda, fields[i]), kLineFont);
-        }
-        ++count;
-        row += kLineStep;
-        agenda.skip();
-        if (agenda.eof()) {
-            job.text(row, 50, QStringLiteral("Quantidade de Contatos"), kLineFont, forms::PrintAlign::Right);
-            job.text(row, 52, QString::number(count), kLineFont);
-            row += kLineStep;
-            break;
-        }
-        if (row >= kPageBreakRow) {
-            job.line(row, kLineFrom, kLineTo, kPen);
-            job.endPage();
-            row = kFirstRow;
-            headerDue = true;
-        }
-    }
-    job.line(row, kLineFrom, kLineTo, kPen);
-    job.endPage();
-    job.endDocument();
+    recordPages(job, agenda);
+    job.endDocument();  // the preview, from which the person prints
 }
 
 }  // namespace contacts

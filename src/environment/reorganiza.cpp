@@ -5,7 +5,9 @@
 #include <QIcon>
 
 #include "environment/reorganize_tables.h"
+#include "forms/busy.h"
 #include "forms/form_registry.h"
+#include "forms/message_pump.h"
 #include "forms/modal_window.h"
 #include "forms/release_all.h"
 #include "forms/tool_bar.h"
@@ -87,7 +89,15 @@ void WN_PROCORGANIZA() {
     const auto* box = forms::control<QCheckBox>(kWindow, QStringLiteral("chreorganiza"));
     const bool pack = box != nullptr && box->isChecked();
     for (const ReorganizedTable& table : reorganizedTables()) {
-        switch (reorganizeTable(table.alias, pack)) {
+        ReorganizeOutcome outcome = ReorganizeOutcome::Done;
+        {
+            // Each table under a wait of its own, so that its box opens after the wait.
+            const forms::BusyWindows busy;
+            forms::MessagePump pump;
+            pump.run();
+            outcome = reorganizeTable(table.alias, pack, [&pump] { pump.tick(); });
+        }
+        switch (outcome) {
             case ReorganizeOutcome::Missing:
                 funcoes::ERRO(missingText(table.messageName));
                 break;

@@ -26,7 +26,7 @@ const std::vector<ReorganizedTable>& reorganizedTables() {
     return tables;
 }
 
-ReorganizeOutcome reorganizeTable(const char* alias, bool pack) {
+ReorganizeOutcome reorganizeTable(const char* alias, bool pack, const std::function<void()>& between) {
     const SharedTable& table = sharedTable(alias);
     const QString path = baseFilePath(table.file);
     if (!QFile::exists(path)) {
@@ -43,10 +43,10 @@ ReorganizeOutcome reorganizeTable(const char* alias, bool pack) {
         // The old index would point at the old record numbers: without it a pack cut short
         // leaves an index to build at the next start, never a wrong one.
         QFile::remove(indexPath);
-        area->pack();
+        area->pack(between);
         area->commit();
     }
-    area->createIndex(storePath(indexPath), index.key);
+    area->createIndex(storePath(indexPath), index.key, between);
     return ReorganizeOutcome::Done;
 }
 

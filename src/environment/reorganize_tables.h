@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "environment/table_layouts.h"
 
@@ -20,7 +21,7 @@ enum class ReorganizeOutcome { Done, Missing, InUse };
 // is at the table's path; InUse, with nothing changed, when another program has it open. A pack
 // or build that fails raises StoreError and leaves the table as it was; a pack removes the index
 // file first, so after a failed pack the index is missing (built again at the next start), never
-// wrong.
-ReorganizeOutcome reorganizeTable(const char* alias, bool pack);
+// wrong. between() runs between blocks of the work.
+ReorganizeOutcome reorganizeTable(const char* alias, bool pack, const std::function<void()>& between = {});
 
 }  // namespace environment

@@ -1,6 +1,7 @@
 #include "forms/masked_box.h"
 
 #include <QFocusEvent>
+#include <utility>
 
 namespace forms {
 namespace {
@@ -63,9 +64,17 @@ bool MaskedBox::isEmpty() const {
 
 void MaskedBox::focusInEvent(QFocusEvent* event) {
     TextBox::focusInEvent(event);
-    if (event->reason() != Qt::MouseFocusReason && cursorPosition() >= text().size()) {
+    const bool clicked =
+        std::exchange(m_clickedBeforeTheFocus, false) || event->reason() == Qt::MouseFocusReason;
+    if (!clicked && cursorPosition() >= text().size()) {
         selectAll();
     }
+}
+
+void MaskedBox::mousePressEvent(QMouseEvent* event) {
+    // In an active window the focus comes before the click; otherwise with the window, after it.
+    m_clickedBeforeTheFocus = !hasFocus();
+    TextBox::mousePressEvent(event);
 }
 
 }  // namespace forms

@@ -29,11 +29,14 @@ class MaskedBox : public TextBox {
   protected:
     // Given the focus by the program or the keyboard with the cursor past the last place, where
     // nothing typed could land (as after setValue), the box selects its text so that digits typed at
-    // once replace it.
+    // once replace it. A click puts the caret where it lands and selects nothing, also when the focus
+    // comes after it (a click into a window that was not active).
     void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
     QString m_mask;
+    bool m_clickedBeforeTheFocus = false;
 };
 
 }  // namespace forms

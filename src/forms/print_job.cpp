@@ -15,7 +15,9 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include "forms/busy.h"
 #include "forms/form_registry.h"
+#include "forms/message_pump.h"
 #include "forms/modal_window.h"
 
 namespace forms {
@@ -68,7 +70,8 @@ bool writable(const QString& path) {
     return true;
 }
 
-void paintAll(const PrintDocument& document, QPrinter* printer) {
+// Paints every page; pump, when given, lets window messages run on its budget between pages.
+void paintAll(const PrintDocument& document, QPrinter* printer, MessagePump* pump) {
     QPainter painter;
     if (!painter.begin(printer)) {
         return;
@@ -78,6 +81,9 @@ void paintAll(const PrintDocument& document, QPrinter* printer) {
             printer->newPage();
         }
         document.paint(painter, page);
+        if (pump != nullptr) {
+            pump->tick();
+        }
     }
     painter.end();
 }
@@ -88,8 +94,20 @@ void showPreview(const PrintDocument& document, QPrinter& printer) {
     const KeyboardBack back;
     QPrintPreviewDialog dialog(&printer, back.owner());
     dialog.setObjectName(QStringLiteral("janelavisualiza"));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
-                     [&document](QPrinter* target) { paintAll(document, target); });
+    MessagePump* printing = nullptr;  // while the print button's run is on
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
+        if (printing != nullptr || dialog.isVisible()) {
+            // Drawn again while the preview shows its pages: no messages run, since the pages shown
+            // go away under the drawing.
+            paintAll(document, target, printing);
+            return;
+        }
+        // The pages drawn for the preview as it opens, under a wait.
+        const BusyWindows busy;
+        MessagePump pump;
+        pump.run();
+        paintAll(document, target, &pump);
+    });
     auto* widget = dialog.findChild<QPrintPreviewWidget*>();
     const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
     const QString setupText = QCoreApplication::translate("QPrintPreviewDialog", "Page setup");
@@ -103,8 +121,17 @@ void showPreview(const PrintDocument& document, QPrinter& printer) {
             if (QActionGroup* group = action->actionGroup()) {
                 QObject::disconnect(group, nullptr, &dialog, nullptr);
             }
-            QObject::connect(action, &QAction::triggered, &dialog, [&dialog, widget] {
-                widget->print();
+            QObject::connect(action, &QAction::triggered, &dialog, [&dialog, widget, &printing] {
+                {
+                    // The pages go to the printer: the person's input is dropped meanwhile, and
+                    // the windows keep painting.
+                    const BusyWindows busy;
+                    MessagePump pump;
+                    pump.run();
+                    printing = &pump;
+                    widget->print();
+                    printing = nullptr;
+                }
                 dialog.accept();
             });
         }

@@ -74,7 +74,7 @@ class RunWriter {
 
 }  // namespace
 
-OsFile writePacked(DbfTable& table) {
+OsFile writePacked(DbfTable& table, const std::function<void()>& between) {
     const RecNo count = table.count();
     const std::uint32_t rl = table.recordLength();
     const std::uint64_t headerLength = table.headerLength();
@@ -105,6 +105,8 @@ OsFile writePacked(DbfTable& table) {
             ::sync_file_range(out.fd(), static_cast<off_t>(from), static_cast<off_t>(writer.at() - from),
                               SYNC_FILE_RANGE_WRITE);
             r += m;
+            if (between)
+                between();
         }
         const char eofMark = 0x1A;
         out.write(writer.at(), &eofMark, 1);

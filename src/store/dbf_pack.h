@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "store/os_file.h"
 
 namespace store {
@@ -10,6 +12,7 @@ class DbfTable;
 // (header with the new count, end-of-file mark), in one pass of large reads and writes, forces it
 // to disk and renames it over the table's path. Gives the new file, open and holding the exclusive
 // open-mode lock, for DbfTable::replaceFile. When it fails, the table's file is left as it was.
-OsFile writePacked(DbfTable& table);
+// between() runs after each block of records written.
+OsFile writePacked(DbfTable& table, const std::function<void()>& between = {});
 
 }  // namespace store

@@ -230,7 +230,12 @@ class PageFiller {
 
 }  // namespace
 
-void buildIndexFile(const std::string& path, DbfTable& table, const std::string& expression, bool durable) {
+void buildIndexFile(const std::string& path, DbfTable& table, const std::string& expression, bool durable,
+                    const std::function<void()>& between) {
+    const auto stepDone = [&between] {
+        if (between)
+            between();
+    };
     const KeyExpression expr(expression, table.fields(), table.offsets(), path);
     if (expression.size() > 255)
         throw StoreError(path, "key expression too long");
@@ -243,6 +248,7 @@ void buildIndexFile(const std::string& path, DbfTable& table, const std::string&
     const std::unique_ptr<unsigned char[]> keys(
         new unsigned char[std::max<std::size_t>(1, std::size_t{count} * uks)]);
     std::vector<SortItem> order = readKeys(table, expr, keys.get(), threads);
+    stepDone();
     const unsigned char* kp = keys.get();
     parallelSort(
         order,
@@ -260,6 +266,7 @@ void buildIndexFile(const std::string& path, DbfTable& table, const std::string&
             return a.idx < b.idx;
         },
         threads);
+    stepDone();
 
     TreeShape shape(count, maxKeys);
     const std::size_t height = shape.rootHeight();
@@ -280,12 +287,14 @@ void buildIndexFile(const std::string& path, DbfTable& table, const std::string&
             filler.fill(own, tasks[t].lo, tasks[t].hi, tasks[t].height, tasks[t].firstPage);
     });
     writeHeader(image.get(), root, ks, maxKeys, expression);
+    stepDone();
 
     replaceIndexFile(path, [&](OsFile& out) {
         BulkWriter writer(out, 0, durable);
         writer.appendDirect(image.get(), bytes);
         writer.finish();
     });
+    stepDone();
 }
 
 void replaceIndexFile(const std::string& path, const std::function<void(OsFile&)>& write) {

@@ -358,14 +358,14 @@ struct WorkArea::Impl {
             skipRecordOrder(n);
     }
 
-    void rebuildIndexes() {
+    void rebuildIndexes(const std::function<void()>& between = {}) {
         std::vector<std::pair<std::string, std::string>> defs;
         for (auto& ix : indexes)
             defs.emplace_back(ix->path(), ix->expression().text());
         const int keepOrder = order;
         indexes.clear();
         for (auto& [path, expr] : defs)
-            buildIndexFile(path, table, expr, true);
+            buildIndexFile(path, table, expr, true, between);
         for (auto& [path, expr] : defs)
             openIndex(path);
         order = keepOrder;
@@ -727,16 +727,16 @@ void WorkArea::commit() {
     }
 }
 
-void WorkArea::pack() {
+void WorkArea::pack(const std::function<void()>& between) {
     Impl& d = *m_impl;
     d.requireOpen();
     if (d.shared())
         d.fail("pack needs exclusive use");
     d.flush();
-    OsFile out = writePacked(d.table);
+    OsFile out = writePacked(d.table, between);
     d.table.replaceFile(std::move(out));
     d.table.writeHeaderStamp(true);
-    d.rebuildIndexes();
+    d.rebuildIndexes(between);
     d.goTop();
 }
 
@@ -800,7 +800,8 @@ bool WorkArea::recordLocked() const {
     return d.table.isOpen() && !d.eof && d.holdsLock();
 }
 
-void WorkArea::createIndex(const std::string& path, const std::string& keyExpression) {
+void WorkArea::createIndex(const std::string& path, const std::string& keyExpression,
+                           const std::function<void()>& between) {
     Impl& d = *m_impl;
     d.requireOpen();
     d.flush();
@@ -810,7 +811,7 @@ void WorkArea::createIndex(const std::string& path, const std::string& keyExpres
         f.lockRange(kLockBase, 1, OsFile::Lock::Exclusive, true);
     try {
         d.table.refreshCount();
-        buildIndexFile(path, d.table, keyExpression, d.shared());
+        buildIndexFile(path, d.table, keyExpression, d.shared(), between);
     } catch (...) {
         if (d.shared())
             f.unlockRange(kLockBase, 1);

@@ -71,8 +71,8 @@ class WorkArea {
     void markDeleted();
     void commit();  // changes to the table and its indexes; durable for shared tables
     void flush();   // the same without forcing them to disk (exclusive tables are never forced)
-    void pack();    // exclusive only
-    void zap();     // exclusive only
+    void pack(const std::function<void()>& between = {});  // exclusive only; between() as for createIndex
+    void zap();                                            // exclusive only
 
     // Locks: one attempt each; on an exclusive table always granted.
     bool lockRecord();  // current record, after releasing the area's other record locks
@@ -81,8 +81,10 @@ class WorkArea {
     bool recordLocked() const;  // this area holds the current record's lock (or the file lock)
 
     // Indexes.
-    void createIndex(const std::string& path,
-                     const std::string& keyExpression);  // replaces; becomes the only open index, order 1
+    // Replaces the index file; it becomes the only open index, order 1. between() runs on the calling
+    // thread between blocks of the work (for a long one to let the windows paint).
+    void createIndex(const std::string& path, const std::string& keyExpression,
+                     const std::function<void()>& between = {});
     void setIndex(
         const std::vector<std::string>& paths);  // closes the open ones; orders 1..n; empty list closes all
     void setOrder(int order);                    // 0 = record order

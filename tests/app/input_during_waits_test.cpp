@@ -1,7 +1,7 @@
 // Keys, clicks and close requests that arrive while the program waits on a call (a postal-code lookup,
-// the contact search's scan, the appointments report written into a PDF file) start nothing, also
-// after the window of the wait or the main window was minimised and brought back: no box, no window,
-// no end of the program; afterwards the program answers as before.
+// the contact search's scan, the appointments report written into a PDF file, the phone list's pages
+// being recorded) start nothing, also after the window of the wait or the main window was minimised
+// and brought back: no box, no window, no end of the program; afterwards the program answers as before.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +20,7 @@
 #include "forms/busy.h"
 #include "forms/date_box.h"
 #include "forms/form_registry.h"
+#include "forms/print_job.h"
 #include "forms/printer_choice.h"
 #include "forms/text_box.h"
 #include "store/workspace.h"
@@ -236,6 +237,26 @@ const WaitCase kWaits[] = {
                  forms::releaseWindow(w);
              }
          }
+     }},
+    {"PhoneListPageRecording",
+     [](InputDuringWaits& t) {
+         auto& self = static_cast<EveryWait&>(t);
+         forms::ScriptedPrinterChoice choice;
+         choice.answers.push_back(forms::ChosenPrinter{QStringLiteral("Laser"), {}});
+         forms::RecordedPrints prints;
+         auto* imprime = child<QToolButton>(self.m_window, "botaoimprime");
+         self.knockDuringTheWait(self.m_window, imprime);
+         QTest::mouseClick(imprime, Qt::LeftButton);
+         EXPECT_EQ(choice.asked, 1) << "the second press started no second list";
+         ASSERT_EQ(prints.jobs.size(), 1U);
+         ASSERT_TRUE(prints.jobs[0].ended);
+         ASSERT_FALSE(prints.jobs[0].pages.empty());
+         QStringList last;
+         for (const forms::PrintedText& text : prints.jobs[0].pages.back().texts) {
+             last << text.text;
+         }
+         EXPECT_TRUE(last.contains(QStringLiteral("Quantidade de Contatos"))) << "the list is whole";
+         EXPECT_TRUE(last.contains(QStringLiteral("2")));
      }},
 };
 

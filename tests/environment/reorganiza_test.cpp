@@ -1,10 +1,12 @@
 // The reorganisation window: packing and index rebuilds of the contacts and message tables.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -12,6 +14,7 @@
 #include "environment/cria_arq.h"
 #include "environment/data_files.h"
 #include "environment/reorganiza.h"
+#include "forms/busy.h"
 #include "forms/form_registry.h"
 #include "forms/message_box.h"
 #include "forms/release_all.h"
@@ -19,6 +22,7 @@
 #include "globals/globals.h"
 #include "store/key_order.h"
 #include "store/workspace.h"
+#include "support/gui_driving.h"
 #include "support/table_holder.h"
 
 namespace {
@@ -204,6 +208,62 @@ TEST_F(ReorganizaTest, MissingTablesAreReportedAndTheOthersAreTreated) {
     EXPECT_EQ(walk("recadoen.DBF", "recadoe1.NTX", "recado"), QStringList({"E2#2", "E1#1"}));
     EXPECT_FALSE(QFile::exists(data("agenda.DBF")));
     EXPECT_FALSE(QFile::exists(data("recado.DBF")));
+}
+
+// Notes each box with whether a wait was on when it opened.
+class BoxesAndWaits : public forms::MessageBoxHandler {
+  public:
+    forms::MsgResult answer(const forms::MessageRequest& request) override {
+        seen.push_back(request.text + (forms::BusyWindows::active() ? " (during the wait)" : ""));
+        return forms::defaultAnswer(request);
+    }
+    QStringList seen;
+};
+
+TEST_F(ReorganizaTest, TheWorkRunsUnderAWaitThatDropsInputAndItsBoxesOpenAfterIt) {
+    BoxesAndWaits boxes;
+    const forms::ScopedMessageBoxHandler handler(boxes);
+    bool knocked = false;
+    bool busy = false;
+    bool waitCursor = false;
+    QTimer knock;
+    QObject::connect(&knock, &QTimer::timeout, [&] {
+        if (!forms::BusyWindows::active()) {
+            return;
+        }
+        knock.stop();
+        knocked = true;
+        busy = true;
+        waitCursor = QApplication::overrideCursor() != nullptr &&
+                     QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        QWidget* w = forms::findWindow(kWindow);
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTest::keyClick(w, Qt::Key_R, Qt::AltModifier);
+        auto* bar = forms::control<forms::ToolBar>(kWindow, QStringLiteral("barrareorganiza"));
+        QTest::mouseClick(bar->button(QStringLiteral("botaoreorga")), Qt::LeftButton);
+        bar->button(QStringLiteral("botaosaida"))->click();
+        testing_support::desktopCloseRequest(w);
+    });
+    knock.start(0);
+    {
+        store::workspace().closeAll();
+        environment::dropTemporaryTable();
+        const testing_support::TableHolder other(data("recado.DBF"), store::OpenMode::Shared);
+        ASSERT_TRUE(other.holding());
+        ASSERT_TRUE(environment::ABRE_ARQ());
+        reorganize(true);
+    }
+    EXPECT_TRUE(knocked) << "no wait during the work";
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(waitCursor);
+    EXPECT_EQ(boxes.seen,
+              QStringList({QStringLiteral("Não foi possível abrir o arquivo \"Recado.DBF\". Verifique se o "
+                                          "Programa Korvine não está em uso."),
+                           kDone}));
+    EXPECT_EQ(m_ended, std::vector<int>{0});
+    EXPECT_EQ(walk("agenda.DBF", "agenda1.NTX", "un_nometel"), QStringList({"C1#2", "C3#3", "C4#4", "C6#1"}));
+    EXPECT_EQ(walk("recadoen.DBF", "recadoe1.NTX", "recado"), QStringList({"E2#2", "E1#1"}));
 }
 
 TEST_F(ReorganizaTest, RetornaClosesTheWindowAndLeavesTheTablesOpen) {

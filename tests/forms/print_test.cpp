@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <ostream>
 
+#include "forms/busy.h"
 #include "forms/print_document.h"
 #include "forms/print_job.h"
 #include "forms/printer_choice.h"
@@ -193,6 +195,49 @@ TEST(PrintJob, ThePreviewWindowPrintsItsPagesOnTheChosenPrinter) {
     });
     job.endDocument();
     EXPECT_TRUE(shown);
+    EXPECT_EQ(pdf_support::pages(path), 2);
+    EXPECT_TRUE(pdf_support::text(path).contains(QLatin1String("Quantidade")));
+}
+
+TEST(PrintJob, ThePreviewDrawsItsPagesAndPrintsThemUnderAWaitThatDropsTheKeysMeanwhile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("espera.pdf"));
+    PrintJob job;
+    ASSERT_TRUE(job.open(ChosenPrinter{forms::pdfPrinterName(), path}, forms::PrintSetup{2, 9, -1}, true));
+    printSample(job);
+    bool duringThePrint = false;
+    bool waitCursor = false;
+    bool rejected = false;
+    whenWindow(QStringLiteral("janelavisualiza"), [&](QWidget* w) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        QObject::connect(dialog, &QDialog::rejected, [&rejected] { rejected = true; });
+        auto* print = w->findChild<QAction*>(QStringLiteral("acaoimprime"));
+        ASSERT_NE(print, nullptr);
+        QTimer::singleShot(0, w, [&, w] {
+            duringThePrint = forms::BusyWindows::active();
+            waitCursor = QApplication::overrideCursor() != nullptr &&
+                         QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        print->trigger();
+    });
+    bool duringTheDrawing = false;
+    QTimer::singleShot(0, [&duringTheDrawing] {
+        const QWidget* preview = nullptr;
+        for (const QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QStringLiteral("janelavisualiza")) {
+                preview = w;
+            }
+        }
+        duringTheDrawing = forms::BusyWindows::active() && preview != nullptr && !preview->isVisible();
+    });
+    job.endDocument();
+    EXPECT_TRUE(duringTheDrawing) << "the pages drawn as the preview opens";
+    EXPECT_TRUE(duringThePrint);
+    EXPECT_TRUE(waitCursor);
+    EXPECT_FALSE(rejected) << "Esc during the print closed the preview";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(pdf_support::pages(path), 2);
     EXPECT_TRUE(pdf_support::text(path).contains(QLatin1String("Quantidade")));
 }

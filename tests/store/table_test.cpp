@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "store/os_file.h"
 #include "store/work_area.h"
@@ -374,6 +375,31 @@ TEST(Table, SharedWritesNeedThisAreasLock) {
     EXPECT_TRUE(x.recordLocked());
     x.putC("nome", "W");
     EXPECT_EQ(x.getC("nome"), "W         ");
+}
+
+// The caller's between() runs during a pack and an index build, which write what they write without it.
+TEST(Table, PackAndIndexBuildLetTheCallerInBetweenAndWriteTheSameFiles) {
+    TempDir plain;
+    TempDir watched;
+    std::vector<std::string> written;
+    int calls = 0;
+    for (const TempDir* dir : {&plain, &watched}) {
+        const std::string path = makeTable(*dir, 40, {2, 3, 17, 40});
+        const std::function<void()> between =
+            dir == &watched ? std::function<void()>([&calls] { ++calls; }) : std::function<void()>();
+        WorkArea a;
+        ASSERT_TRUE(a.open(path, OpenMode::Exclusive));
+        a.pack(between);
+        const int afterPack = calls;
+        a.createIndex(dir->file("t1.NTX"), "nome", between);
+        if (dir == &watched) {
+            EXPECT_GE(afterPack, 1) << "during the pack";
+            EXPECT_GE(calls - afterPack, 4) << "after each step of the index build";
+        }
+        a.close();
+        written.push_back(store_test::readFile(path) + store_test::readFile(dir->file("t1.NTX")));
+    }
+    EXPECT_EQ(written[0], written[1]);
 }
 
 TEST(Table, PackAndZapNeedExclusiveUse) {
