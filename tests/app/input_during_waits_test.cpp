@@ -205,7 +205,7 @@ const WaitCase kWaits[] = {
      [](InputDuringWaits& t) {
          auto& self = static_cast<EveryWait&>(t);
          whenWindow(QStringLiteral("janelapesquisa"), [&](QWidget* search) {
-             auto* text = child<forms::TextBox>(search, "txnomepe");
+             auto* text = testing_support::child<forms::TextBox>(search, "txnomepe");
              testing_support::type(text, QStringLiteral("NADA"));
              self.knockDuringTheWait(search, nullptr);
              QTest::keyClick(text, Qt::Key_Return);
@@ -282,5 +282,63 @@ INSTANTIATE_TEST_SUITE_P(Waits, EveryWait, ::testing::ValuesIn(kWaits),
                          [](const ::testing::TestParamInfo<WaitCase>& p) {
                              return std::string(p.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// An end of the program asked from outside (as the termination signal asks it) while the search's
+// answer is up: it is not held for a wait, since the wait ended with the scan.
+struct OutsideEnd {
+    bool ranAtOnce = false;
+    bool waitCursor = false;
+    void ask() {
+        bool ran = false;
+        forms::BusyWindows::whenIdle([&ran] { ran = true; });
+        ranAtOnce = ran;
+        waitCursor = QApplication::overrideCursor() != nullptr;
+    }
+};
+
+class AnswerAsking : public forms::MessageBoxHandler {
+  public:
+    explicit AnswerAsking(OutsideEnd& end) : m_end(end) {}
+    forms::MsgResult answer(const forms::MessageRequest& request) override {
+        m_end.ask();
+        return forms::defaultAnswer(request);
+    }
+
+  private:
+    OutsideEnd& m_end;
+};
+
+TEST_F(InputDuringWaits, AnEndAskedFromOutsideWhileTheSearchAnswersIsNotHeldBack) {
+    struct Case {
+        const char* typed;
+        const char* answer;  // the result window, or the no-hit box
+    } cases[] = {{"ANA", "janelaconsulta"}, {"NADA", "box"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        OutsideEnd end;
+        AnswerAsking boxes(end);
+        const forms::ScopedMessageBoxHandler installed(boxes);
+        auto result = whenWindow(QStringLiteral("janelaconsulta"), [&end](QWidget* w) {
+            end.ask();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        whenWindow(QStringLiteral("janelapesquisa"), [&c](QWidget* search) {
+            auto* text = testing_support::child<forms::TextBox>(search, "txnomepe");
+            testing_support::type(text, QString::fromLatin1(c.typed));
+            QTest::keyClick(text, Qt::Key_Return);
+        });
+        auto view = whenWindow(QStringLiteral("janelaconscontato"),
+                               [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+        QTest::mouseClick(child<QToolButton>("botaopesquisa"), Qt::LeftButton);
+        delete result.data();
+        delete view.data();
+        EXPECT_TRUE(end.ranAtOnce) << c.answer;
+        EXPECT_FALSE(end.waitCursor) << c.answer;
+    }
+}
 
 }  // namespace
