@@ -98,6 +98,21 @@ TEST(BusyWindows, EveryActionOfThePersonIsDroppedDuringTheWaitAndNotRunAfterward
     EXPECT_TRUE(w.isVisible());
 }
 
+TEST(BusyWindows, AWindowThatExistedBeforeStaysOutAfterBeingMinimisedAndBroughtBack) {
+    QStringList ran;
+    Window w(ran);
+    {
+        const forms::BusyWindows busy;
+        testing_support::minimiseAndRestore(&w);
+        knock(w);
+        forms::MessagePump pump;
+        pump.run();
+        EXPECT_TRUE(forms::BusyWindows::holdsInputOf(&w));
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(ran.empty()) << ran.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST(BusyWindows, AWindowOpenedByTheWaitTakesItsKeysAndTheOthersStayOut) {
     QStringList ran;
     Window w(ran);
@@ -175,6 +190,97 @@ TEST(KeyboardBack, ADialogBelongsToTheWindowThatOpenedItWhichGetsTheKeyboardBack
     window.exec();
     EXPECT_EQ(owner, &window) << "the modal window on top, not the main window";
     Q_UNUSED(first);
+}
+
+TEST(KeyboardBack, ABoxOpenedOverAModalWindowWhileAnotherIsActiveIsTheModalWindows) {
+    QWidget main;
+    main.setObjectName(QStringLiteral("janelaagenda"));
+    main.resize(400, 300);
+    main.show();
+    QWidget other;
+    other.setObjectName(QStringLiteral("janelaoutra"));
+    other.resize(200, 100);
+    other.show();
+
+    QDialog modal(&main);
+    modal.setObjectName(QStringLiteral("janelamodal"));
+    modal.resize(300, 200);
+    auto* box = new QLineEdit(&modal);
+    QPointer<QWidget> owner;
+    QString after;
+    QTimer::singleShot(0, &modal, [&] {
+        activate(&modal);
+        box->setFocus();
+        activate(&other);  // the desktop made another window active
+        {
+            const forms::KeyboardBack back;
+            owner = back.owner();
+        }
+        testing_support::waitFor([&] { return QApplication::activeWindow() == &modal; }, 1000);
+        after = QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QString();
+        modal.accept();
+    });
+    QTimer::singleShot(3000, &modal, [&] { modal.reject(); });
+    modal.exec();
+    EXPECT_EQ(owner, &modal);
+    EXPECT_EQ(after.toStdString(), "janelamodal");
+}
+
+TEST(KeyboardBack, AControlHiddenWhileTheDialogWasUpPassesTheKeyboardOnNeverNowhere) {
+    struct Case {
+        const char* name;
+        bool movedFirst;  // the routine moved the keyboard to the second control before hiding it
+    } cases[] = {{"ToTheControlThatHadItWhenTheDialogOpened", true}, {"ToTheWindowsFirstControl", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(300, 200);
+        auto* first = new QLineEdit(&window);
+        first->setObjectName(QStringLiteral("primeiro"));
+        auto* second = new QLineEdit(&window);
+        second->setObjectName(QStringLiteral("segundo"));
+        second->move(0, 40);
+        window.show();
+        activate(&window);
+        (c.movedFirst ? first : second)->setFocus();
+        {
+            const forms::KeyboardBack back;
+            QDialog dialog(&window);
+            dialog.show();
+            activate(&dialog);
+            second->setFocus();
+            second->hide();
+        }
+        testing_support::waitFor([&] { return QApplication::focusWidget() != nullptr; }, 1000);
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string("(none)"), "primeiro");
+    }
+}
+
+TEST(KeyboardBack, AModalWindowOwnedElsewhereGivesTheKeyboardToTheWindowThatOpenedIt) {
+    QWidget main;
+    main.setObjectName(QStringLiteral("janelaagenda"));
+    main.resize(400, 300);
+    main.show();
+    QWidget opener(&main, Qt::Dialog);
+    opener.setObjectName(QStringLiteral("janelaabre"));
+    opener.resize(300, 200);
+    auto* field = new QLineEdit(&opener);
+    field->setObjectName(QStringLiteral("campo"));
+    opener.show();
+    activate(&opener);
+    field->setFocus();
+
+    auto* modal = new QDialog(&main);  // its parent is the main window, not the window that opens it
+    modal->resize(200, 100);
+    QTimer::singleShot(0, modal, [modal] {
+        activate(modal);
+        modal->accept();
+    });
+    forms::runModalWindow(modal);
+    testing_support::waitFor([&] { return QApplication::activeWindow() == &opener; }, 1000);
+    EXPECT_EQ(QApplication::activeWindow(), &opener);
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 }  // namespace
