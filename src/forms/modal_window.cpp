@@ -16,7 +16,8 @@ ModalWindow::ModalWindow(bool closable, QWidget* parent) : QDialog(parent), m_cl
 
 void ModalWindow::reject() {
     if (m_closable) {
-        QDialog::reject();
+        // Esc and the close box are the person's: dropped while a wait holds this window's input.
+        userAction(this, [this] { QDialog::reject(); })();
     }
 }
 
