@@ -163,6 +163,21 @@ TEST_P(TableSearch, BetweenBlocksTheCallingThreadRunsItsWorkAndItsFailureEndsThe
     EXPECT_THROW(a.findContaining({name, 99}, "A"), StoreError);
 }
 
+// Every reading thread ends before the calling thread first waits for them: the work between blocks
+// still runs, once at least.
+TEST_P(TableSearch, TheWorkBetweenBlocksRunsEvenWhenEveryReaderEndsFirst) {
+    const HiddenGuard h(true);
+    WorkArea a;
+    ASSERT_TRUE(a.open(table, OpenMode::Shared));
+    const int name = a.fieldIndex("un_nometel");
+    const ScanBlockRecords blocks(7);
+    const ScanReadersEndFirst late;
+    int calls = 0;
+    const std::vector<RecNo> found = a.findContaining({name}, "A", [&] { ++calls; });
+    EXPECT_GE(calls, 1);
+    EXPECT_EQ(found, walkFinding(a, {name}, "A"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Reads, TableSearch, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& param) {
                              return param.param ? "Mapped" : "PlainReads";
