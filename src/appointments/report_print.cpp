@@ -36,6 +36,7 @@ constexpr double kRuleFrom = 10;
 constexpr double kRuleTo = 280;
 constexpr double kRulePen = 0.2;
 constexpr double kStep = 4;
+constexpr double kSubjectCol = 15;
 
 // The columns of the titles and of the detail lines, in millimetres from the paper's left edge.
 struct Column {
@@ -84,6 +85,26 @@ QString storedText(const store::WorkArea& area, const char* field, std::size_t w
         bytes.pop_back();
     }
     return platform::fromAnsi(bytes);
+}
+
+// The first 150 characters of the subject on one line: each line break typed in it prints as a blank.
+QString subjectText(const store::WorkArea& area) {
+    std::string bytes = area.getC("assunto").substr(0, 150);
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            line += ' ';
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            line += bytes[i];
+        }
+    }
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    return platform::fromAnsi(line);
 }
 
 // An entry of a list indexed from 1; nothing for 0 or a value outside the list.
@@ -148,10 +169,11 @@ void printDetail(forms::PrintJob& job, double& row, const store::WorkArea& area)
         job.text(row, kColumns[i].col, forms::fitToWidth(values[i], kLineFont, end - kColumns[i].col),
                  kLineFont);
     }
-    const QString subject = storedText(area, "assunto", 150);
+    const QString subject = subjectText(area);
     if (!subject.isEmpty()) {
         row += kStep;
-        job.text(row, 15, subject, kSubjectFont);
+        job.text(row, kSubjectCol, forms::fitToWidth(subject, kSubjectFont, kRuleTo - kSubjectCol),
+                 kSubjectFont);
     }
     row += kStep;
 }

@@ -101,7 +101,11 @@ void recordPages(forms::PrintJob& job, store::WorkArea& agenda) {
             headerDue = false;
         }
         for (std::size_t i = 0; i < kColumns.size(); ++i) {
-            job.text(row, kColumns[i].col, fieldText(agenda, fields[i]), kLineFont);
+            // Each value is cut where the next column starts (the last where the lines end).
+            const double end = i + 1 < kColumns.size() ? kColumns[i + 1].col : kLineTo;
+            job.text(row, kColumns[i].col,
+                     forms::fitToWidth(fieldText(agenda, fields[i]), kLineFont, end - kColumns[i].col),
+                     kLineFont);
         }
         ++count;
         pump.tick();

@@ -1,7 +1,6 @@
 #include "forms/print_document.h"
 
 #include <QFontMetricsF>
-#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -13,6 +12,8 @@ namespace forms {
 namespace {
 
 constexpr double kMillimetresPerInch = 25.4;
+constexpr double kFineDotsPerInch = 1200;
+constexpr double kPointsPerInch = 72;
 
 double mm(float value) {
     return static_cast<double>(value);
@@ -26,33 +27,24 @@ QFont qtFont(const PrintFont& font) {
     return f;
 }
 
-// A device of a fine resolution to measure on.
-QImage fineDevice() {
-    constexpr double kDotsPerInch = 1200;
-    QImage device(1, 1, QImage::Format_Mono);
-    const int dotsPerMetre = qRound(kDotsPerInch * 1000 / kMillimetresPerInch);
-    device.setDotsPerMeterX(dotsPerMetre);
-    device.setDotsPerMeterY(dotsPerMetre);
-    return device;
-}
-
-QFont unhinted(const PrintFont& font, const QImage& device) {
-    QFont f(qtFont(font), &device);
+// The font in dots of a fine resolution (a whole number of them, as fonts are sized), unhinted: texts
+// are measured and painted in it alike, so that a text measured to fit a width is printed within it
+// on any device.
+QFont fineFont(const PrintFont& font) {
+    QFont f = qtFont(font);
+    f.setPixelSize(std::max(1, qRound((font.size > 0 ? font.size : 1) * kFineDotsPerInch / kPointsPerInch)));
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }
 
-// Measures texts as the printers draw them: at a fine resolution, without hinting.
 class Measure {
   public:
-    explicit Measure(const PrintFont& font)
-        : m_device(fineDevice()), m_metrics(unhinted(font, m_device), &m_device) {}
+    explicit Measure(const PrintFont& font) : m_metrics(fineFont(font)) {}
     double width(const QString& text) const {
-        return m_metrics.horizontalAdvance(text) * kMillimetresPerInch / m_device.logicalDpiX();
+        return m_metrics.horizontalAdvance(text) * kMillimetresPerInch / kFineDotsPerInch;
     }
 
   private:
-    QImage m_device;
     QFontMetricsF m_metrics;
 };
 
@@ -196,25 +188,28 @@ void PrintDocument::paint(QPainter& painter, int index) const {
                          QPointF(mm(l.toCol) * dotsX, mm(l.row) * dotsY));
     }
 
+    // Texts in the fine resolution's dots, as they were measured.
     painter.setPen(Qt::black);
+    painter.scale(device->logicalDpiX() / kFineDotsPerInch, device->logicalDpiY() / kFineDotsPerInch);
+    const double fine = kFineDotsPerInch / kMillimetresPerInch;
     int current = -1;
-    QFontMetricsF metrics(QFont(), device);
+    QFontMetricsF metrics{QFont()};
     for (const RecordedPage::Text& t : p.texts()) {
         if (t.font != current) {
             current = t.font;
-            const QFont f(qtFont(font(t.font)), device);
+            const QFont f = fineFont(font(t.font));
             painter.setFont(f);
-            metrics = QFontMetricsF(f, device);
+            metrics = QFontMetricsF(f);
         }
         const QString text = p.textOf(t);
-        double x = mm(t.col) * dotsX;
+        double x = mm(t.col) * fine;
         if (t.align == PrintAlign::Right) {
             x -= metrics.horizontalAdvance(text);
         } else if (t.align == PrintAlign::Center) {
             x -= metrics.horizontalAdvance(text) / 2;
         }
         // The row is the top of the text.
-        painter.drawText(QPointF(x, mm(t.row) * dotsY + metrics.ascent()), text);
+        painter.drawText(QPointF(x, mm(t.row) * fine + metrics.ascent()), text);
     }
     painter.restore();
 }

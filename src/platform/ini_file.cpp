@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 
 namespace platform {
@@ -13,6 +14,8 @@ namespace {
 
 int g_writeRefused = 0;
 int g_writesAllowed = 0;
+bool g_folderRefused = false;
+qint64 g_fileRoom = -1;
 
 bool isBlank(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r');
@@ -121,6 +124,88 @@ void writeLines(QStringList& lines, const QString& section, const QString& key, 
     lines.insert(at, entry);
 }
 
+// Writes all of data at offset; the file may not grow past the test seam's room.
+bool writeAt(int fd, off_t offset, const char* data, std::size_t size) {
+    std::size_t allowed = size;
+    if (g_fileRoom >= 0) {
+        const qint64 room = std::max<qint64>(0, g_fileRoom - static_cast<qint64>(offset));
+        allowed = std::min(size, static_cast<std::size_t>(room));
+    }
+    std::size_t done = 0;
+    while (done < allowed) {
+        const ssize_t n = ::pwrite(fd, data + done, allowed - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (done < size) {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;
+}
+
+// Rewrites the file where it stands, for a folder that takes no new file: it holds either its old
+// bytes or all of the new ones. The room for a longer text is taken first, past the old end, so that
+// a full disk stops the rewrite before anything old is overwritten.
+bool rewriteInPlace(const QString& path, const QByteArray& bytes) {
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    QByteArray old;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(old.size()));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        old.append(buffer, n);
+    }
+    const auto oldSize = static_cast<off_t>(old.size());
+    const auto newSize = static_cast<off_t>(bytes.size());
+    bool ok = true;
+    if (newSize > oldSize) {
+        // Blanks past the last line: a reader meanwhile still sees the old keys.
+        const QByteArray room(bytes.size() - old.size(), ' ');
+        ok =
+            writeAt(fd, oldSize, room.constData(), static_cast<std::size_t>(room.size())) && ::fsync(fd) == 0;
+        if (!ok) {
+            const int error = errno;
+            (void)::ftruncate(fd, oldSize);
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+    }
+    ok = writeAt(fd, 0, bytes.constData(), static_cast<std::size_t>(bytes.size())) &&
+         (newSize >= oldSize || ::ftruncate(fd, newSize) == 0) && ::fsync(fd) == 0;
+    if (!ok) {
+        // Put the old text back over whatever part of the new one went in.
+        const int error = errno;
+        if (writeAt(fd, 0, old.constData(), static_cast<std::size_t>(old.size()))) {
+            (void)::ftruncate(fd, oldSize);
+            (void)::fsync(fd);
+        }
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    return ::close(fd) == 0;
+}
+
 }  // namespace
 
 bool IniFile::open(const QString& path) {
@@ -220,15 +305,15 @@ bool IniFile::write(const QString& section, const Entries& entries) {
     if (!lines.isEmpty()) {
         text.append(QLatin1Char('\n'));
     }
+    QByteArray bytes = bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    bytes += text.toUtf8();
+    // The whole new text in a file of its own, which then takes the old one's place; a folder that
+    // takes no new file has the file rewritten where it stands.
     QSaveFile file(m_path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
+    if (g_folderRefused || !file.open(QIODevice::WriteOnly)) {
+        return rewriteInPlace(m_path, bytes);
     }
-    if (bom) {
-        file.write("\xEF\xBB\xBF");
-    }
-    file.write(text.toUtf8());
+    file.write(bytes);
     return file.commit();
 }
 
@@ -262,6 +347,17 @@ ScopedIniWriteRefusal::ScopedIniWriteRefusal(int error, int writesAllowed)
 ScopedIniWriteRefusal::~ScopedIniWriteRefusal() {
     g_writeRefused = m_previous;
     g_writesAllowed = m_previousAllowed;
+}
+
+ScopedIniFolderRefusal::ScopedIniFolderRefusal(qint64 fileRoom)
+    : m_previous(g_folderRefused), m_previousRoom(g_fileRoom) {
+    g_folderRefused = true;
+    g_fileRoom = fileRoom;
+}
+
+ScopedIniFolderRefusal::~ScopedIniFolderRefusal() {
+    g_folderRefused = m_previous;
+    g_fileRoom = m_previousRoom;
 }
 
 }  // namespace platform

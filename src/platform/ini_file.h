@@ -62,4 +62,20 @@ class ScopedIniWriteRefusal {
     int m_previousAllowed;
 };
 
+// Test seam: while one lives, no new file can be made beside a settings file (a folder the person may
+// not write to, while the file itself may be written); with fileRoom at 0 or more, a settings file
+// cannot grow past fileRoom bytes, and a write that would carry it further stops there with ENOSPC
+// (a disk that fills up in the middle of a write).
+class ScopedIniFolderRefusal {
+  public:
+    explicit ScopedIniFolderRefusal(qint64 fileRoom = -1);
+    ~ScopedIniFolderRefusal();
+    ScopedIniFolderRefusal(const ScopedIniFolderRefusal&) = delete;
+    ScopedIniFolderRefusal& operator=(const ScopedIniFolderRefusal&) = delete;
+
+  private:
+    bool m_previous;
+    qint64 m_previousRoom;
+};
+
 }  // namespace platform

@@ -27,6 +27,7 @@ namespace {
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 constexpr unsigned kMaxThreads = 16;
 std::atomic<std::size_t> g_blockRecords{0};
+std::atomic<bool> g_readersEndFirst{false};
 
 bool markedDeleted(const char* record) {
     return deletedFlag(record[0]);
@@ -266,8 +267,14 @@ void readOnThreads(Scan& scan, std::vector<Found>& found, const std::function<vo
         throw;
     }
     std::unique_lock<std::mutex> lock(mutex);
-    for (std::size_t seen = 0; running > 0;) {
+    if (g_readersEndFirst)
+        progress.wait(lock, [&] { return running == 0; });
+    // Blocks read since the last between() are followed by one more, even when every thread has
+    // ended before this one first waits.
+    for (std::size_t seen = 0;;) {
         progress.wait(lock, [&] { return blocksRead != seen || running == 0; });
+        if (blocksRead == seen)
+            break;
         seen = blocksRead;
         if (between && !failure) {
             lock.unlock();
@@ -292,6 +299,12 @@ ScanBlockRecords::ScanBlockRecords(std::size_t records) : m_previous(g_blockReco
 
 ScanBlockRecords::~ScanBlockRecords() {
     g_blockRecords = m_previous;
+}
+
+ScanReadersEndFirst::ScanReadersEndFirst() : m_previous(g_readersEndFirst.exchange(true)) {}
+
+ScanReadersEndFirst::~ScanReadersEndFirst() {
+    g_readersEndFirst = m_previous;
 }
 
 std::vector<RecNo> findContaining(DbfTable& table, NtxIndex* order, const std::vector<int>& fields,

@@ -32,4 +32,17 @@ class ScanBlockRecords {
     std::size_t m_previous;
 };
 
+// Test seam: while alive, the calling thread of a search on several threads lets every reading
+// thread end before it first waits for their blocks (as when it is slow to be scheduled again).
+class ScanReadersEndFirst {
+  public:
+    ScanReadersEndFirst();
+    ~ScanReadersEndFirst();
+    ScanReadersEndFirst(const ScanReadersEndFirst&) = delete;
+    ScanReadersEndFirst& operator=(const ScanReadersEndFirst&) = delete;
+
+  private:
+    bool m_previous;
+};
+
 }  // namespace store

@@ -514,6 +514,57 @@ TEST_F(ReportTest, ALongValueIsCutWhereTheNextColumnStarts) {
     EXPECT_GT(forms::printedWidth(name.left(attendant->text.size() + 1), attendant->font), 252 - 195);
 }
 
+// A subject of 150 characters is cut where the rules end, inside the paper; one typed on two lines
+// prints its line break as a blank, in the file as on the preview.
+TEST_F(ReportTest, TheSubjectStaysOnOneLineInsideTheRules) {
+    std::string longSubject;
+    for (int i = 0; longSubject.size() < 170; ++i) {
+        longSubject += "ORCAMENTO" + std::to_string(i) + " ";
+    }
+    add({"20240310", "ANA", 1, "", "ORCAMENTO\r\nLINHA2", 1, "08:00"});
+    add({"20240310", "BRUNO", 1, "", longSubject.c_str(), 1, "09:00"});
+    const QString pdf = m_dir.filePath(QStringLiteral("agendamentos.pdf"));
+    m_choice.answers = {forms::ChosenPrinter{forms::pdfPrinterName(), pdf}};
+    run(QStringLiteral("10032024"), QStringLiteral("10032024"), 1);
+    ASSERT_TRUE(m_boxes.seen.empty());
+
+    QStringList twoLines;
+    double rightmost = 0;
+    for (const pdf_support::Word& w : pdf_support::words(pdf)) {
+        if (std::abs(w.yMin - pdf_support::points(38)) <= 1.5) {
+            twoLines << w.text;
+        }
+        if (std::abs(w.yMin - pdf_support::points(46)) <= 1.5) {
+            rightmost = std::max(rightmost, w.xMax);
+        }
+    }
+    EXPECT_EQ(twoLines, QStringList({QStringLiteral("ORCAMENTO"), QStringLiteral("LINHA2")}));
+    EXPECT_GT(rightmost, pdf_support::points(200));
+    EXPECT_LE(rightmost, pdf_support::points(280) + 0.1) << "the subject runs past the rules";
+
+    m_choice.answers = {forms::ChosenPrinter{QStringLiteral("Laser"), {}}};
+    control<QCheckBox>("txvisualizar")->setChecked(true);
+    RecordedPrints prints;
+    QStringList previewed;
+    prints.onPreview = [&previewed](const forms::PrintDocument& document) {
+        for (const forms::PrintedText& t : document.texts(0)) {
+            if (t.col == 15 && (t.row == 38 || t.row == 46)) {
+                previewed << t.text;
+            }
+        }
+    };
+    press("botaoimprime");
+    ASSERT_EQ(previewed.size(), 2);
+    EXPECT_EQ(previewed[0], QStringLiteral("ORCAMENTO LINHA2"));
+    const QString whole = QString::fromStdString(longSubject.substr(0, 150));
+    const QString& cut = previewed[1];
+    const forms::PrintFont italic9{QStringLiteral("Arial"), 9, false, true};
+    EXPECT_TRUE(whole.startsWith(cut)) << cut.toStdString();
+    EXPECT_LT(cut.size(), whole.size());
+    EXPECT_LE(forms::printedWidth(cut, italic9), 280 - 15);
+    EXPECT_GT(forms::printedWidth(whole.left(cut.size() + 1), italic9), 280 - 15);
+}
+
 TEST_F(ReportTest, KindsAndSituationsOutsideTheListsLeaveTheirColumnsBlank) {
     add({"20240310", "FORA DA LISTA", 1, "", "", 7});
     RecordedPrints prints;

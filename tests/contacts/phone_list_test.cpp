@@ -5,8 +5,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 
 #include "contacts_support.h"
+#include "forms/print_document.h"
 #include "forms/print_job.h"
 #include "forms/printer_choice.h"
 #include "support/pdf_support.h"
@@ -234,6 +237,66 @@ TEST_F(PhoneListTest, APrinterThatCannotBePreparedPrintsNothingAndSaysNothing) {
     contacts::WN_IMPAGENDA();
     EXPECT_TRUE(prints.jobs.empty());
     EXPECT_TRUE(m_boxes.seen.empty());
+}
+
+// An e-mail that fills its field (35 characters) and a name that fills its own: each is cut where its
+// column ends, the e-mail where the lines end, so that nothing leaves the lines or the paper.
+TEST_F(PhoneListTest, AValueWiderThanItsColumnIsCutWhereTheColumnEnds) {
+    const QString mail = QStringLiteral("ana.aparecida.mendes@empresa.com.br");
+    const QString name = QStringLiteral("MARIA APARECIDA DOS SANTOS GUSMAO WANDERLEY MOURAO");
+    ASSERT_EQ(mail.size(), 35);
+    ASSERT_EQ(name.size(), 50);
+    addContact(name, {{"un_amaitel", mail}, {"un_teletel", QStringLiteral("(11) 3333-4444")}});
+    m_choice.reset();  // the real box, into a PDF file through the preview
+    const QString path = m_dir.filePath(QStringLiteral("telefones.pdf"));
+    whenWindow(QStringLiteral("janelaimpressora"), [path](QWidget* w) {
+        auto* list = w->findChild<QListWidget*>(QStringLiteral("lstimpressoras"));
+        list->setCurrentRow(list->count() - 1);
+        w->findChild<QLineEdit*>(QStringLiteral("txarquivopdf"))->setText(path);
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btok")), Qt::LeftButton);
+    });
+    whenWindow(QStringLiteral("janelavisualiza"),
+               [](QWidget* w) { w->findChild<QAction*>(QStringLiteral("acaoimprime"))->trigger(); });
+    contacts::WN_IMPAGENDA();
+    ASSERT_TRUE(QFile::exists(path));
+
+    double rightmost = 0;
+    QString printedMail;
+    for (const pdf_support::Word& w : pdf_support::words(path)) {
+        if (std::abs(w.yMin - pdf_support::points(17)) <= 1.5) {
+            rightmost = std::max(rightmost, w.xMax);
+            if (w.text.startsWith(QLatin1String("ana."))) {
+                printedMail = w.text;
+            }
+        }
+    }
+    EXPECT_LE(rightmost, pdf_support::points(290) + 0.1) << "the contact line runs past the lines' end";
+    EXPECT_TRUE(mail.startsWith(printedMail)) << printedMail.toStdString();
+    EXPECT_GT(printedMail.size(), 20);
+    EXPECT_LT(printedMail.size(), mail.size());
+
+    // Each value is the widest start that fits its column.
+    m_choice = std::make_unique<forms::ScriptedPrinterChoice>();
+    m_choice->answers.push_back(forms::ChosenPrinter{QStringLiteral("Laser"), {}});
+    RecordedPrints prints;
+    contacts::WN_IMPAGENDA();
+    ASSERT_EQ(prints.jobs.size(), 1U);
+    const std::vector<std::pair<double, QString>> cut{{10, name}, {250, mail}};
+    for (const auto& [col, whole] : cut) {
+        const double width = (col == 10 ? 110 : 290) - col;
+        const forms::PrintedText* printed = nullptr;
+        for (const auto& t : prints.jobs[0].pages.at(0).texts) {
+            if (t.row == 17 && t.col == col) {
+                printed = &t;
+            }
+        }
+        ASSERT_NE(printed, nullptr) << col;
+        EXPECT_TRUE(whole.startsWith(printed->text)) << printed->text.toStdString();
+        EXPECT_LE(forms::printedWidth(printed->text, printed->font), width);
+        if (printed->text.size() < whole.size()) {
+            EXPECT_GT(forms::printedWidth(whole.left(printed->text.size() + 1), printed->font), width);
+        }
+    }
 }
 
 // The whole road: the printer-choice box with its PDF entry, the preview and its print button, and

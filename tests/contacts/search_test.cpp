@@ -1,5 +1,7 @@
 // The contact search: the search window, the scan into "auxilia", the result window and the pick.
+#include <unistd.h>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QToolButton>
 
@@ -566,6 +568,100 @@ TEST_F(SearchTest, ScanFollowsTheNameIndexWithEqualNamesByRecordNumber) {
     EXPECT_EQ(anas, (std::vector<store::RecNo>{recnos[1], recnos[5]}));
     const auto phones = scan(agenda(), contacts::SearchKind::Telefone, "90000");
     EXPECT_EQ(phones.first.size(), names.size() - 1);
+}
+
+const char* const kCopied[] = {"un_nometel", "un_teletel", "un_ramatel",
+                               "un_resetel", "un_celutel", "un_numefax"};
+
+// The search table's rows: the copied fields and registro, as stored.
+std::vector<std::vector<std::string>> rows(store::WorkArea& aux) {
+    std::vector<std::vector<std::string>> out;
+    for (aux.goTop(); !aux.eof(); aux.skip()) {
+        std::vector<std::string> row;
+        for (const char* field : kCopied) {
+            row.push_back(aux.getC(field));
+        }
+        row.push_back(std::to_string(aux.getN("registro")));
+        out.push_back(row);
+    }
+    return out;
+}
+
+// Contacts of names holding an A, each with telephones of its own, added in this order; `scan` gives
+// the search table's rows each one should have.
+class SearchScanMeanwhileTest : public SearchTest {
+  protected:
+    std::vector<store::RecNo> addNumbered(const std::vector<const char*>& names) {
+        std::vector<store::RecNo> recnos;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const QString n = QString::number(i + 1);
+            recnos.push_back(addContact(QString::fromLatin1(names[i]),
+                                        {{"un_teletel", QStringLiteral("(11) 3000-000") + n},
+                                         {"un_ramatel", n},
+                                         {"un_resetel", QStringLiteral("(11) 3100-000") + n},
+                                         {"un_celutel", QStringLiteral("(11) 99000-000") + n},
+                                         {"un_numefax", QStringLiteral("(11) 3200-000") + n}}));
+        }
+        return recnos;
+    }
+    std::vector<std::vector<std::string>> expectedRows(const std::vector<store::RecNo>& recnos) {
+        std::vector<std::vector<std::string>> out;
+        for (const store::RecNo r : recnos) {
+            std::vector<std::string> row;
+            for (const char* field : kCopied) {
+                row.push_back(stored(r, field));
+            }
+            row.push_back(std::to_string(r));
+            out.push_back(row);
+        }
+        return out;
+    }
+    // Scans for "A"; the hit handler (which lets window messages run) runs `meanwhile` with the number
+    // of hits named so far. Gives the names it was given.
+    std::vector<std::string> scan(long& count, const std::function<void(std::size_t)>& meanwhile) {
+        std::vector<std::string> named;
+        count = contacts::scanContacts(agenda(), auxilia(), contacts::SearchKind::Contato, "A",
+                                       [&](const std::string& name) {
+                                           named.push_back(platform::trimRightBlanks(name));
+                                           meanwhile(named.size());
+                                       });
+        return named;
+    }
+};
+
+// Another workstation cuts the last two contacts off the table while the first hit is shown.
+TEST_F(SearchScanMeanwhileTest, ContactsCutFromTheTableAreNeitherCountedNorNamedNorCopied) {
+    const std::vector<store::RecNo> recnos = addNumbered({"ANA", "BIA", "CARLA", "DANIELA", "ELIANA"});
+    QFile file(QString::fromStdString(m_table));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(12);
+    ASSERT_EQ(header.size(), 12);
+    const auto le16 = [&header](int at) {
+        return static_cast<off_t>(static_cast<unsigned char>(header[at]) |
+                                  (static_cast<unsigned char>(header[at + 1]) << 8));
+    };
+    const off_t threeLeft = le16(8) + 3 * le16(10);
+    long count = 0;
+    const std::vector<std::string> named = scan(count, [&](std::size_t hits) {
+        if (hits == 1) {
+            ASSERT_EQ(::truncate(m_table.c_str(), threeLeft), 0);
+        }
+    });
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(named, (std::vector<std::string>{"ANA", "BIA", "CARLA"}));
+    EXPECT_EQ(rows(auxilia()), expectedRows({recnos[0], recnos[1], recnos[2]}));
+}
+
+// The main browse, say, moves the contacts area to another contact at every hit.
+TEST_F(SearchScanMeanwhileTest, TheContactsAreaMovingLeavesEachHitCopiedFromItsOwnRecord) {
+    const std::vector<store::RecNo> recnos = addNumbered({"CARLA", "ANA", "BIA"});
+    const std::vector<store::RecNo> inNameOrder{recnos[1], recnos[2], recnos[0]};
+    long count = 0;
+    const std::vector<std::string> named =
+        scan(count, [&](std::size_t hits) { agenda().goTo(inNameOrder[hits % inNameOrder.size()]); });
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(named, (std::vector<std::string>{"ANA", "BIA", "CARLA"}));
+    EXPECT_EQ(rows(auxilia()), expectedRows(inNameOrder));
 }
 
 // The whole road on the tables as start-up opens them and the main window as MAIN builds it.

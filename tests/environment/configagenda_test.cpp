@@ -187,6 +187,33 @@ TEST_F(ConfigAgendaTest, ASettingsFileThatCannotBeWrittenKeepsBothOldKeysAndStil
     }
 }
 
+// A start-up folder where the person may write the settings file but make no new file, on a disk
+// that fills up in the middle of the write: the file keeps both old keys, whole.
+TEST_F(ConfigAgendaTest, AFullDiskInTheMiddleOfTheRewriteInPlaceKeepsBothOldKeys) {
+    QFile file(environment::settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    // Room for a few more bytes: the new company name is longer than that.
+    const platform::ScopedIniFolderRefusal folder(before.size() + 10);
+    bool stillOpen = true;
+    run([&stillOpen] {
+        box("txempresa")->clear();
+        QTest::keyClicks(box("txempresa"), "NOVA EMPRESA DE TELEFONIA, INTERNET E SERVICOS");
+        QTest::keyClicks(box("txbancodedados"), "2");
+        pressRetorna();
+        stillOpen = forms::windowExists(kWindow);
+    });
+    EXPECT_FALSE(stillOpen);
+    EXPECT_EQ(m_ended, std::vector<int>{0});
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "both keys or neither";
+    EXPECT_EQ(saved("Nomeempresa"), "EMPRESA ANTIGA");
+    ASSERT_EQ(m_boxes.seen.size(), 1u);
+    EXPECT_TRUE(m_boxes.seen[0].text.startsWith("Não foi possível gravar as configurações no arquivo"));
+    EXPECT_EQ(environment::C_EMPRESA, "EMPRESA ANTIGA");
+}
+
 TEST_F(ConfigAgendaTest, TheCompanyIsTypedInCapitalsAndTheFolderKeepsItsCase) {
     run([] {
         box("txempresa")->clear();

@@ -170,6 +170,48 @@ TEST(IniFile, AFileThatCannotBeWrittenIsStillReadAndNeverChanged) {
     EXPECT_EQ(folder.error(), EROFS);
 }
 
+// In a folder that takes no new file the file is rewritten where it stands; a disk that fills up in
+// the middle leaves it with both old keys, never cut short, and the write says it failed.
+TEST(IniFile, InAFolderThatTakesNoNewFileAFullDiskLeavesTheOldTextWhole) {
+    const QByteArray original = "; agenda\n[Config]\nNomeempresa=ACME\nBancodedados=/dados/antigos\n";
+    const IniFile::Entries longer{{QStringLiteral("Nomeempresa"), QStringLiteral("ACME COMERCIO E SERVICOS")},
+                                  {QStringLiteral("Bancodedados"), QStringLiteral("/servidor/dados/agenda")}};
+    const QByteArray longerText =
+        "; agenda\n[Config]\nNomeempresa=ACME COMERCIO E SERVICOS\nBancodedados=/servidor/dados/agenda\n";
+    const IniFile::Entries shorter{{QStringLiteral("Nomeempresa"), QStringLiteral("A")},
+                                   {QStringLiteral("Bancodedados"), QStringLiteral("/d")}};
+    const QByteArray shorterText = "; agenda\n[Config]\nNomeempresa=A\nBancodedados=/d\n";
+    const struct {
+        const char* name;
+        qint64 room;  // bytes the file may reach; -1: no limit
+        const IniFile::Entries* entries;
+        bool written;
+    } cases[] = {
+        {"no room past the old end", original.size(), &longer, false},
+        {"room for half of the longer text", original.size() + (longerText.size() - original.size()) / 2,
+         &longer, false},
+        {"room for all but one byte", longerText.size() - 1, &longer, false},
+        {"room for exactly the new text", longerText.size(), &longer, true},
+        {"a shorter text needs no room", original.size(), &shorter, true},
+        {"a disk with room", -1, &longer, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("CONFIGDX.INI"));
+        put(path, original);
+        const platform::ScopedIniFolderRefusal folder(c.room);
+        IniFile ini;
+        ASSERT_TRUE(ini.open(path));
+        EXPECT_FALSE(ini.isReadOnly());
+        EXPECT_EQ(ini.write(QStringLiteral("Config"), *c.entries), c.written);
+        const QByteArray expected = !c.written ? original : c.entries == &longer ? longerText : shorterText;
+        EXPECT_EQ(contents(path), expected);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"CONFIGDX.INI"});
+    }
+}
+
 TEST(IniFile, AnotherWriterIsSeenAtTheNextRead) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.ini"));

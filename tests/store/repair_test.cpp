@@ -14,6 +14,7 @@
 
 #include "store/key_order.h"
 #include "store/os_file.h"
+#include "store/update_mark.h"
 #include "store/work_area.h"
 #include "store_test_util.h"
 
@@ -341,6 +342,93 @@ INSTANTIATE_TEST_SUITE_P(
                       CutPoint{"IndexLocked", 3, true, true}, CutPoint{"KeyChanged", 5, true, false},
                       CutPoint{"RecordUnlocked", 6, false, false}),
     [](const ::testing::TestParamInfo<CutPoint>& i) { return std::string(i.param.name); });
+
+// Another workstation of this program in the middle of a change, beside the mark a writer that ended
+// mid-append left: an opening rebuilds nothing and keeps the marks; once that writer is done, the
+// next opening repairs.
+TEST(Repair, WaitsForAWriterOfThisProgramMidChangeAndRepairsOnceItIsDone) {
+    enum class Writer { AppendedNotSaved, MarkOnly };
+    const struct {
+        const char* name;
+        Writer writer;
+    } cases[] = {
+        {"a record appended and not yet saved", Writer::AppendedNotSaved},
+        {"a change whose mark alone shows it", Writer::MarkOnly},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Files files;
+        // The writer opens the files first: its own opening would repair what the other one leaves.
+        Workstation writer([&](Workstation& w) {
+            WorkArea a;
+            if (!a.open(files.table, OpenMode::Shared))
+                ::_exit(2);
+            a.setIndex({files.index});
+            w.send('o');
+            if (w.receive(-1) != 'g')
+                ::_exit(2);
+            if (c.writer == Writer::AppendedNotSaved) {
+                if (!a.append())
+                    ::_exit(2);
+                w.send('.');
+                if (w.receive(-1) != 'q')
+                    ::_exit(2);
+                a.putC("nome", "NOVO");
+                a.commit();
+            } else {
+                UpdateMark mark;
+                mark.open(files.index);
+                mark.set(UpdateMark::State::Changing, 3);
+                w.send('.');
+                if (w.receive(-1) != 'q')
+                    ::_exit(2);
+                mark.clear();
+                mark.close();
+            }
+            a.close();
+        });
+        ASSERT_EQ(writer.receive(), 'o');
+        files.leaveAbandonedAppend();
+        writer.send('g');
+        ASSERT_EQ(writer.receive(), '.');
+        const std::string marks = UpdateMark::pathFor(files.index);
+        const std::string indexBefore = store_test::readFile(files.index);
+        const std::string marksBefore = store_test::readFile(marks);
+
+        ASSERT_EQ(files.openElsewhere(), 0);
+        EXPECT_FALSE(files.abandonedDeleted());
+        EXPECT_EQ(store_test::readFile(files.index), indexBefore) << "the index was rebuilt";
+        EXPECT_EQ(store_test::readFile(marks), marksBefore) << "the marks were cleared";
+
+        writer.send('q');
+        EXPECT_EQ(writer.wait(), 0);
+        ASSERT_EQ(files.openElsewhere(), 0);
+        EXPECT_TRUE(files.abandonedDeleted());
+        files.expectIndexOfTable();
+        UpdateMark left;
+        left.open(files.index);
+        EXPECT_TRUE(left.survey().left.empty());
+        left.close();
+    }
+}
+
+// A writer that appended a record and ended before rewriting the header's count: once the repair
+// has marked that record deleted, the header counts it, as programs that trust the header read it.
+TEST(Repair, AnAbandonedRecordTheHeaderDidNotCountIsCountedOnceMarkedDeleted) {
+    Files files;
+    files.leaveAbandonedAppend();
+    std::string bytes = store_test::readFile(files.table);
+    const auto* f = reinterpret_cast<const unsigned char*>(bytes.data());
+    ASSERT_EQ(le32(f + 4), 9u);
+    put32(reinterpret_cast<unsigned char*>(bytes.data()) + 4, 8);
+    store_test::writeFile(files.table, bytes);
+
+    ASSERT_EQ(files.openElsewhere(), 0);
+    EXPECT_TRUE(files.abandonedDeleted());
+    const std::string after = store_test::readFile(files.table);
+    EXPECT_EQ(le32(reinterpret_cast<const unsigned char*>(after.data()) + 4), 9u);
+    files.expectIndexOfTable();
+}
 
 // A repair cut short at any of its writes, also in the middle of writing its new tree aside: the
 // next one repairs and leaves nothing beside the index but its marks.

@@ -61,7 +61,7 @@ void reverseEqualKeys(const std::string& index, const std::string& key) {
         if (itemKey == store_test::padded(key, itemKey.size()))
             at.push_back(where);
     }
-    ASSERT_GE(at.size(), 3u);
+    ASSERT_GE(at.size(), 2u);
     for (std::size_t i = 0, j = at.size() - 1; i < j; ++i, --j) {
         for (std::size_t b = 0; b < 4; ++b)
             std::swap(ntx[at[i] + b], ntx[at[j] + b]);
@@ -161,6 +161,115 @@ TEST_P(TableSearch, BetweenBlocksTheCallingThreadRunsItsWorkAndItsFailureEndsThe
     EXPECT_EQ(found, walkFinding(a, {name}, "A"));
     EXPECT_THROW(a.findContaining({name}, "A", [] { throw std::runtime_error("stop"); }), std::runtime_error);
     EXPECT_THROW(a.findContaining({name, 99}, "A"), StoreError);
+}
+
+// A table of `names` with an index on them, written by this program.
+void writeNames(const std::string& table, const std::string& index, const std::vector<std::string>& names) {
+    ASSERT_TRUE(createTable(table, {{"nome", FieldType::Character, 10, 0}}));
+    WorkArea w;
+    ASSERT_TRUE(w.open(table, OpenMode::Exclusive));
+    for (const std::string& n : names) {
+        ASSERT_TRUE(w.append());
+        w.putC("nome", n);
+    }
+    w.createIndex(index, "nome");
+}
+
+// Another program's index that lists exactly two equal names against record order: the search gives
+// them as that index lists them, whichever threads read them.
+TEST_P(TableSearch, TwoEqualNamesComeAsAnotherProgramsIndexListsThem) {
+    const std::string names = dir.file("nomes.DBF"), namesIndex = dir.file("nomes1.NTX");
+    writeNames(names, namesIndex, {"BETO", "ANA", "CARLA", "ANA", "DORA", "ANAIS", "JOANA"});
+    reverseEqualKeys(namesIndex, "ANA");
+    const ScanBlockRecords blocks(2);
+    WorkArea a;
+    ASSERT_TRUE(a.open(names, OpenMode::Shared));
+    a.setIndex({namesIndex});
+    a.setOrder(1);
+    const std::vector<RecNo> expected{4, 2, 6, 7};
+    ASSERT_EQ(walkFinding(a, {0}, "ANA"), expected);
+    EXPECT_EQ(a.findContaining({0}, "ANA"), expected);
+}
+
+// A text that ends on the last byte of its field, the whole field's text among them, is found in a
+// record amid a block (read many places at once) and in one that ends a block (read byte by byte),
+// in a field at the start, in the middle and at the end of the record.
+TEST_P(TableSearch, ATextEndingOnItsFieldsLastByteIsFoundWhereverTheRecordLies) {
+    const std::string path = dir.file("campos.DBF");
+    const std::vector<FieldDef> layout{{"nome", FieldType::Character, 50, 0},
+                                       {"curto", FieldType::Character, 5, 0},
+                                       {"fim", FieldType::Character, 17, 0}};
+    ASSERT_TRUE(createTable(path, layout));
+    constexpr RecNo kRecords = 40;
+    constexpr std::size_t kBlock = 20;
+    const std::vector<RecNo> planted{3, 20, 21, 40};  // amid the first block, ending it, then the next
+    const std::string fullName = "MARIA APARECIDA DOS SANTOS GUSMAO WANDERLEY MOURAZ";
+    const std::string fullShort = "ABCDQ";
+    const std::string fullEnd = "(11) 99123-4567-Y";
+    ASSERT_EQ(fullName.size(), 50u);
+    ASSERT_EQ(fullEnd.size(), 17u);
+    {
+        WorkArea w;
+        ASSERT_TRUE(w.open(path, OpenMode::Exclusive));
+        for (RecNo r = 1; r <= kRecords; ++r) {
+            ASSERT_TRUE(w.append());
+            const bool full = std::find(planted.begin(), planted.end(), r) != planted.end();
+            w.putC("nome", full ? fullName : "JOAO DA SILVA");
+            w.putC("curto", full ? fullShort : "ABC");
+            w.putC("fim", full ? fullEnd : "(11) 3333-4444");
+        }
+    }
+    const ScanBlockRecords blocks(kBlock);
+    WorkArea a;
+    ASSERT_TRUE(a.open(path, OpenMode::Shared));
+    const struct {
+        std::vector<int> fields;
+        std::string text;
+    } cases[] = {
+        {{0}, fullName},  {{0}, "Z"},      {{0}, "MOURAZ"}, {{0}, fullName.substr(20)},
+        {{1}, fullShort}, {{1}, "Q"},      {{1}, "DQ"},     {{2}, fullEnd},
+        {{2}, "Y"},       {{2}, "4567-Y"}, {{0, 2}, "-Y"},  {{1, 2}, fullEnd.substr(1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(a.findContaining(c.fields, c.text), planted);
+    }
+}
+
+// A change put into the current record and not yet committed is what the search reads.
+TEST_P(TableSearch, TheCurrentRecordsUncommittedChangeIsSearched) {
+    const HiddenGuard h(true);
+    WorkArea a;
+    ASSERT_TRUE(a.open(table, OpenMode::Shared));
+    a.setIndex({index});
+    const int name = a.fieldIndex("un_nometel");
+    const std::vector<RecNo> before = a.findContaining({name}, "A");
+    ASSERT_GT(before.size(), 10u);
+    const RecNo changed = before[before.size() / 2];
+    a.goTo(changed);
+    const std::string wasName = a.getRaw(name);
+    ASSERT_TRUE(a.lockRecord());
+    a.putC("un_nometel", "ZEBEDEU");
+    const ScanBlockRecords blocks(5);
+    EXPECT_EQ(a.findContaining({name}, "ZEBEDEU"), std::vector<RecNo>{changed});
+    const std::vector<RecNo> withA = a.findContaining({name}, "A");
+    EXPECT_EQ(std::count(withA.begin(), withA.end(), changed), 0) << wasName;
+    a.unlock();
+}
+
+// Every reading thread ends before the calling thread first waits for them: the work between blocks
+// still runs, once at least.
+TEST_P(TableSearch, TheWorkBetweenBlocksRunsEvenWhenEveryReaderEndsFirst) {
+    const HiddenGuard h(true);
+    WorkArea a;
+    ASSERT_TRUE(a.open(table, OpenMode::Shared));
+    const int name = a.fieldIndex("un_nometel");
+    const ScanBlockRecords blocks(7);
+    const ScanReadersEndFirst late;
+    int calls = 0;
+    const std::vector<RecNo> found = a.findContaining({name}, "A", [&] { ++calls; });
+    EXPECT_GE(calls, 1);
+    EXPECT_EQ(found, walkFinding(a, {name}, "A"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, TableSearch, ::testing::Values(true, false),
