@@ -18,6 +18,7 @@
 #include "support/gui_driving.h"
 #include "support/open_tables.h"
 #include "support/other_workstation.h"
+#include "whole_program.h"
 
 namespace {
 
@@ -44,27 +45,15 @@ class CancelledWhileAnotherWindowComesForward : public forms::PrinterChoiceHandl
     QPointer<QWidget> m_forward;
 };
 
-class DialogOwner : public testing_support::OpenTables {
+class DialogOwner : public app_test::WholeProgram {
   protected:
-    void SetUp() override {
-        OpenTables::SetUp();
-        addContact("ANA MARIA", "(11) 90000-0001");
-        for (int day = 1; day <= 28; ++day) {
-            addAppointment(
-                QStringLiteral("202612%1").arg(day, 2, 10, QLatin1Char('0')).toLatin1().constData(), "15:00",
-                1);
-        }
-        app::plugMainWindowActions();
-        buildWindow();
-    }
     void TearDown() override {
         for (const char* name : {"janelaimprimeagendamento", "janelaagendamento", "janelarecados"}) {
             if (QWidget* w = forms::findWindow(QString::fromLatin1(name))) {
                 forms::releaseWindow(w);
             }
         }
-        shell::mainWindowActions() = {};
-        OpenTables::TearDown();
+        WholeProgram::TearDown();
     }
 
     // The appointments report's selection window, opened from the list as a person does, with the

@@ -28,6 +28,7 @@
 #include "support/open_tables.h"
 #include "support/pdf_support.h"
 #include "support/test_http_server.h"
+#include "whole_program.h"
 
 namespace {
 
@@ -76,25 +77,8 @@ void knockOn(QWidget* window) {
     }
 }
 
-class InputDuringWaits : public testing_support::OpenTables {
+class InputDuringWaits : public app_test::WholeProgram {
   protected:
-    void SetUp() override {
-        OpenTables::SetUp();
-        addContact("ANA MARIA", "(11) 90000-0001");
-        addContact("BRUNO", "(11) 90000-0002");
-        for (int day = 1; day <= 28; ++day) {
-            addAppointment(
-                QStringLiteral("202612%1").arg(day, 2, 10, QLatin1Char('0')).toLatin1().constData(), "15:00",
-                1);
-        }
-        app::plugMainWindowActions();
-        buildWindow();
-    }
-    void TearDown() override {
-        shell::mainWindowActions() = {};
-        OpenTables::TearDown();
-    }
-
     // Knocks once, during the next wait, on the waiting window and the main window, and presses
     // `again` a second time; notes the boxes and windows the knock brought.
     void knockDuringTheWait(QWidget* waiting, QAbstractButton* again) {
