@@ -587,6 +587,17 @@ void DataBrowse::changeEvent(QEvent* event) {
     }
 }
 
+// The rows show whether the browse has the keyboard (the lit row's colours and the focus mark).
+void DataBrowse::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void DataBrowse::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
 int DataBrowse::rowAt(int y) const {
     const int row = y / rowHeight();
     return y >= 0 && row < rowCount() ? row : -1;

@@ -1,19 +1,28 @@
 // Where the keyboard is shows in every window from the moment it opens, before any Tab, whatever
-// kind of control has it; and Enter presses the button that has it, as desktop buttons do.
+// kind of control has it, and follows the keyboard; Enter presses the button that has it, as
+// desktop buttons do.
 #include "forms/focus_marks.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QImage>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <ostream>
+#include <vector>
 
+#include "fake_row_source.h"
 #include "forms/bitmap_button.h"
 #include "forms/combo_box.h"
+#include "forms/data_browse.h"
 #include "forms/list_box.h"
 #include "forms/push_button.h"
 #include "forms/text_box.h"
@@ -36,22 +45,53 @@ QIcon greenSquare() {
     return QIcon(pixmap);
 }
 
-class FocusMark : public ::testing::TestWithParam<MarkCase> {};
+// What the screen shows of the control is what it paints now: its look followed the keyboard.
+bool screenUpToDate(QWidget* control) {
+    QWidget* window = control->window();
+    const QRect area(control->mapTo(window, QPoint(0, 0)), control->size());
+    QCoreApplication::processEvents();
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage().copy(area);
+    const QImage painted = window->grab().toImage().copy(area);
+    return shown.convertToFormat(QImage::Format_RGB32) == painted.convertToFormat(QImage::Format_RGB32);
+}
 
 // A window as the program builds them: the control first in it takes the keyboard as it opens, with
 // a text box after it.
-TEST_P(FocusMark, TheControlWithTheKeyboardShowsItAsItsWindowOpens) {
-    forms::showFocusMarks();
+class FocusMark : public ::testing::TestWithParam<MarkCase> {
+  protected:
+    void SetUp() override {
+        forms::showFocusMarks();
+        window.resize(300, 200);
+        control = GetParam().make(&window);
+        control->setGeometry(10, 10, 200, std::max(control->sizeHint().height() + 10, 40));
+        after = new forms::TextBox(&window);
+        after->setGeometry(10, 150, 200, 22);
+        control->setFocus();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(control->hasFocus());
+    }
+
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(window.focusWidget(), k, modifiers);
+    }
+
     QDialog window;
-    window.resize(300, 200);
-    QWidget* control = GetParam().make(&window);
-    control->setGeometry(10, 10, 200, control->sizeHint().height() + 10);
-    (new forms::TextBox(&window))->setGeometry(10, 150, 200, 22);
-    control->setFocus();
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    ASSERT_TRUE(control->hasFocus());
+    QWidget* control = nullptr;
+    forms::TextBox* after = nullptr;
+};
+
+TEST_P(FocusMark, TheControlWithTheKeyboardShowsItAsItsWindowOpens) {
     EXPECT_TRUE(testing_support::focusMarkShown(control));
+}
+
+TEST_P(FocusMark, TheMarkGoesAndComesBackWithTheKeyboard) {
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(after->hasFocus());
+    EXPECT_TRUE(screenUpToDate(control)) << "the mark stayed after the keyboard left";
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(control->hasFocus());
+    EXPECT_TRUE(testing_support::focusMarkShown(control)) << "no mark once the keyboard is back";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,6 +122,24 @@ INSTANTIATE_TEST_SUITE_P(
                      auto* list = new forms::ComboBox(w);
                      list->setItems({QStringLiteral("Aberto"), QStringLiteral("Concluído")});
                      return list;
+                 }},
+        MarkCase{"BrowseOnItsLitRow",
+                 [](QWidget* w) {
+                     auto* browse = new forms::DataBrowse(w);
+                     browse->setColumns(
+                         {forms::BrowseColumn{QStringLiteral("Nome"), 150, Qt::AlignLeft, "NOME", {}, {}}});
+                     browse->setSource(std::make_unique<FakeRowSource>(
+                         std::vector<FakeRowSource::Record>{{QStringLiteral("ANA"), QStringLiteral("1")},
+                                                            {QStringLiteral("BRUNO"), QStringLiteral("2")}}));
+                     return browse;
+                 }},
+        MarkCase{"EmptyBrowse",
+                 [](QWidget* w) {
+                     auto* browse = new forms::DataBrowse(w);
+                     browse->setColumns(
+                         {forms::BrowseColumn{QStringLiteral("Nome"), 150, Qt::AlignLeft, "NOME", {}, {}}});
+                     browse->setSource(std::make_unique<FakeRowSource>());
+                     return browse;
                  }},
         MarkCase{"TextBox", [](QWidget* w) { return new forms::TextBox(w); }}),
     [](const ::testing::TestParamInfo<MarkCase>& p) { return std::string(p.param.name); });

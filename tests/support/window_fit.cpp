@@ -1,10 +1,12 @@
 #include "support/window_fit.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -111,16 +113,25 @@ bool focusMarkShown(QWidget* control) {
     if (control == nullptr || !control->hasFocus()) {
         return false;
     }
-    const QImage focused = control->grab().toImage();
+    QWidget* window = control->window();
+    const QRect area(control->mapTo(window, QPoint(0, 0)), control->size());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    // What the screen shows now must be what the control paints with the focus: a control that
+    // paints its mark but is not repainted when the focus arrives shows none.
+    QImage shown;
+    if (QScreen* screen = window->screen()) {
+        shown = screen->grabWindow(window->winId()).toImage().copy(area);
+    }
+    const QImage focused = window->grab().toImage().copy(area);
     QImage unfocused;
     {
         const HeldFocusEvents held(control);
         control->clearFocus();
-        unfocused = control->grab().toImage();
+        unfocused = window->grab().toImage().copy(area);
         control->setFocus(Qt::OtherFocusReason);
     }
-
-    return markPixels(focused, unfocused) >= kVisibleMark;
+    return markPixels(shown, focused) == 0 && markPixels(focused, unfocused) >= kVisibleMark;
 }
 
 }  // namespace testing_support
