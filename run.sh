@@ -3,12 +3,16 @@
 # (default ~/korvine), where its settings file and by default its data folder live.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-"$here/tools/setup.sh"
+"$here/tools/setup.sh" run
 
 build="$here/build/release"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DKORVINE_TESTS=OFF -DKORVINE_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target korvine
+
+# The program places and raises its own windows, which X11 lets it do: on a Wayland desktop it runs
+# through the desktop's X11 server (XWayland).
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
 
 folder="${1:-$HOME/korvine}"
 mkdir -p "$folder"

@@ -3,7 +3,7 @@
 # and runs every test. KORVINE_TIDY=1 also runs clang-tidy's checks (.clang-tidy) over src/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-"$here/tools/setup.sh"
+"$here/tools/setup.sh" test
 
 # Every C++ source matches .clang-format.
 cd "$here"

@@ -6,6 +6,7 @@
 #include "environment/abre_arq.h"
 #include "environment/ambiente.h"
 #include "environment/cria_arq.h"
+#include "forms/focus_marks.h"
 #include "forms/guarded.h"
 #include "forms/message_box.h"
 #include "forms/modal_restore.h"
@@ -41,6 +42,7 @@ bool scramblingConstantAccepted() {
 }  // namespace
 
 bool startUp() {
+    forms::showFocusMarks();
     if (!scramblingConstantAccepted() || !environment::AMBIENTE()) {
         return false;
     }

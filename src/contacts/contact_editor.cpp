@@ -8,7 +8,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <utility>
 
 #include "contacts/cep_fill.h"
@@ -21,6 +20,7 @@
 #include "forms/actions.h"
 #include "forms/form_registry.h"
 #include "forms/message_pump.h"
+#include "forms/push_button.h"
 #include "forms/text_box.h"
 #include "forms/tool_bar.h"
 #include "funcoes/msgbox.h"
@@ -66,11 +66,9 @@ int rightOf(const QWidget* w) {
 void buildEditor(ContactEditorWindow* w, int clientWidth) {
     const auto addCepButton = [w] {
         const QWidget* lbcep = w->findChild<QLabel*>(QStringLiteral("lbcep"));
-        auto* cepButton = new QPushButton(QStringLiteral("Busca Cep"), w);
+        auto* cepButton = new forms::PushButton(QStringLiteral("Busca Cep"), w);
         cepButton->setObjectName(QStringLiteral("btpesqcep"));
         cepButton->setFont(QFont(QStringLiteral("Arial"), 7));
-        cepButton->setAutoDefault(false);
-        cepButton->setDefault(false);
         cepButton->setGeometry(rightOf(lbcep) + 140, lbcep->y(), 80, 20);
         forms::onClick(cepButton, [] {
             if (postalCodeAction()) {

@@ -1,10 +1,10 @@
 #include "forms/bitmap_button.h"
 
-#include <QKeyEvent>
 #include <QPainter>
-#include <QPen>
 #include <QStyleOptionButton>
 #include <algorithm>
+
+#include "forms/focus_marks.h"
 
 namespace forms {
 
@@ -17,10 +17,8 @@ constexpr int kFocusInset = 3;
 }  // namespace
 
 BitmapButton::BitmapButton(const QString& caption, const QIcon& bitmap, QWidget* parent)
-    : QPushButton(caption, parent) {
+    : PushButton(caption, parent) {
     setIcon(bitmap);
-    setAutoDefault(false);
-    setDefault(false);
 }
 
 QSize BitmapButton::bitmapSize() const {
@@ -37,6 +35,7 @@ void BitmapButton::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     QStyleOptionButton opt;
     initStyleOption(&opt);
+    opt.state &= ~QStyle::State_HasFocus;  // the focus mark is the button's own, below
     opt.text.clear();
     opt.icon = QIcon();
     style()->drawControl(QStyle::CE_PushButtonBevel, &opt, &p, this);
@@ -55,25 +54,8 @@ void BitmapButton::paintEvent(QPaintEvent* /*event*/) {
                               QPalette::ButtonText);
     }
     if (hasFocus()) {
-        // Drawn by the button itself, so that every style shows where the focus is.
-        QPen pen(palette().color(QPalette::ButtonText), 0);
-        pen.setDashPattern({1.0, 1.0});
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(rect().adjusted(kFocusInset, kFocusInset, -kFocusInset - 1, -kFocusInset - 1));
-    }
-}
-
-void BitmapButton::keyPressEvent(QKeyEvent* event) {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
-        QPushButton::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    // A held key presses once: the Enter that brought the focus here may still be repeating.
-    if (!event->isAutoRepeat() && isEnabled()) {
-        click();
+        drawFocusMark(p, rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset),
+                      palette().color(QPalette::ButtonText));
     }
 }
 

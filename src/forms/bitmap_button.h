@@ -1,16 +1,17 @@
 #pragma once
 
 #include <QIcon>
-#include <QPushButton>
 #include <QString>
+
+#include "forms/push_button.h"
 
 namespace forms {
 
 // Owner-drawn button: its bitmap, with the caption beside it when the button is wide enough for
 // both (a small square button shows the bitmap alone; the caption stays its text and its name for
-// the reader). Never the default button of its window; when it has the focus it shows a dotted
-// focus rectangle inside its edge, and Enter (keypad Enter too) presses it as well as Space.
-class BitmapButton : public QPushButton {
+// the reader). Pressed by Enter and Space as every PushButton; when it has the focus it shows a
+// dotted focus rectangle inside its edge.
+class BitmapButton : public PushButton {
     Q_OBJECT
 
   public:
@@ -21,7 +22,6 @@ class BitmapButton : public QPushButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QSize bitmapSize() const;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/focus_marks.h"
 #include "forms/guarded.h"
 
 namespace forms {
@@ -586,6 +587,17 @@ void DataBrowse::changeEvent(QEvent* event) {
     }
 }
 
+// The rows show whether the browse has the keyboard (the lit row's colours and the focus mark).
+void DataBrowse::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void DataBrowse::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
 int DataBrowse::rowAt(int y) const {
     const int row = y / rowHeight();
     return y >= 0 && row < rowCount() ? row : -1;
@@ -636,6 +648,18 @@ void DataBrowse::paintEvent(QPaintEvent* /*event*/) {
             x += col.width;
             p.drawLine(x - 1, 0, x - 1, bottom - 1);
         }
+    }
+    if (hasFocus()) {
+        // Around the lit row, or inside the edge when no row is lit.
+        QRect mark = viewport()->rect();
+        QColor ink = pal.color(group, QPalette::Text);
+        for (int i = 0; i < rowCount(); ++i) {
+            if (m_rows[static_cast<std::size_t>(i)].recno == m_value) {
+                mark = QRect(0, i * rh, viewport()->width(), rh);
+                ink = pal.color(group, QPalette::HighlightedText);
+            }
+        }
+        drawFocusMark(p, mark.adjusted(1, 1, -1, -1), ink);
     }
 }
 

@@ -10,8 +10,11 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 
+#include "forms/focus_marks.h"
 #include "forms/form_registry.h"
+#include "forms/list_box.h"
 #include "forms/modal_window.h"
+#include "forms/push_button.h"
 #include "forms/text_box.h"
 
 namespace forms {
@@ -42,12 +45,13 @@ class ChoiceBox : public QDialog {
         setWindowIcon(QIcon(QStringLiteral(":/ICONEAB")));
         setModal(true);
         setFixedSize(kWidth, kHeight);
+        showFocusMarks();
 
         auto* caption = new QLabel(QStringLiteral("Impressoras instaladas"), this);
         caption->setObjectName(QStringLiteral("lbimpressoras"));
         caption->setGeometry(10, 8, kWidth - 20, 20);
 
-        m_list = new QListWidget(this);
+        m_list = new ListBox(this);
         m_list->setObjectName(QStringLiteral("lstimpressoras"));
         m_list->setGeometry(10, 30, kWidth - 20, 160);
         m_list->addItems(installed);
@@ -62,19 +66,17 @@ class ChoiceBox : public QDialog {
         m_file->setObjectName(QStringLiteral("txarquivopdf"));
         m_file->setGeometry(95, 200, kWidth - 145, 24);
         m_file->setText(QDir::home().filePath(pdfName));
-        m_browse = new QPushButton(QStringLiteral("..."), this);
+        m_browse = new PushButton(QStringLiteral("..."), this);
         m_browse->setObjectName(QStringLiteral("btarquivopdf"));
         m_browse->setGeometry(kWidth - 45, 200, 35, 24);
-        m_browse->setAutoDefault(false);
 
-        auto* ok = new QPushButton(QStringLiteral("OK"), this);
+        auto* ok = new PushButton(QStringLiteral("OK"), this);
         ok->setObjectName(QStringLiteral("btok"));
         ok->setGeometry(kWidth - 200, kHeight - 40, 90, 28);
         ok->setDefault(true);
-        auto* cancel = new QPushButton(QStringLiteral("Cancelar"), this);
+        auto* cancel = new PushButton(QStringLiteral("Cancelar"), this);
         cancel->setObjectName(QStringLiteral("btcancela"));
         cancel->setGeometry(kWidth - 100, kHeight - 40, 90, 28);
-        cancel->setAutoDefault(false);
 
         connect(ok, &QPushButton::clicked, this, &ChoiceBox::choose);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -122,9 +124,9 @@ class ChoiceBox : public QDialog {
         accept();
     }
 
-    QListWidget* m_list;
+    ListBox* m_list;
     TextBox* m_file;
-    QPushButton* m_browse;
+    PushButton* m_browse;
     ChosenPrinter m_chosen;
 };
 

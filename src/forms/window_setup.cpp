@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "forms/focus_marks.h"
 #include "forms/form_registry.h"
 #include "forms/guarded.h"
 #include "forms/release_all.h"
@@ -19,6 +20,7 @@ void prepareWindow(QWidget* w, const QString& name, const QString& title, int wi
     w->setWindowIcon(QIcon(icon));
     w->setWindowFlags(flags);
     w->setFixedSize(width, height);
+    showFocusMarks();
 }
 
 void prepareChildWindow(QWidget* w, const QString& name, const QString& title, int width, int height) {

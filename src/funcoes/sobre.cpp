@@ -6,7 +6,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <algorithm>
 #include <functional>
 
@@ -14,6 +13,7 @@
 #include "forms/form_registry.h"
 #include "forms/guarded.h"
 #include "forms/modal_window.h"
+#include "forms/push_button.h"
 #include "platform/clock.h"
 #include "platform/desktop_open.h"
 
@@ -151,11 +151,10 @@ void build(QDialog* w, const QString& title) {
         plainLabel(w, QStringLiteral("Melhor visualização com a Configuração de Vídeo 1024 por 768 pixels.")),
         "lbvisualiza", ten, kRed, 10, 320);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), w);
+    auto* ok = new forms::PushButton(QStringLiteral("OK"), w);
     ok->setObjectName(QStringLiteral("botaofechasobre"));
     ok->setFont(timesFont(10));
     ok->setGeometry(kWidth / 2 - 40, kHeight - 80, 80, 40);
-    ok->setAutoDefault(false);
     forms::onClick(ok, [] { WN_FECHASOBRE(); });
     forms::addShortcut(w, QKeySequence(Qt::Key_Escape), [] { WN_FECHASOBRE(); });
     ok->setFocus();

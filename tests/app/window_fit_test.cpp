@@ -1,7 +1,7 @@
 // Every window the program can open, opened as a person would on the two screens the program is
 // used on: every control lies inside its window and no label cuts its text; the keyboard is in the
-// window just opened, on the control named, and once the window is left by its own way out it is
-// back in the window the person returns to.
+// window just opened, on the control named, which shows a focus mark, and once the window is left by
+// its own way out it is back in the window the person returns to.
 //
 // To add a window: one row in kWindows below, naming the window as the form registry knows it and
 // the way to open it (a main-window button, a menu item, or a routine); when it is reached through
@@ -54,6 +54,9 @@ struct WindowCase {
     std::function<void(QWidget* mainWindow)> open = {};
     std::vector<Step> through = {};
     const char* opened = nullptr;  // where the keyboard is once the window is open: "window/control"
+    // That control shows a focus mark; Qt's print preview gives the keyboard to its page area, which
+    // draws none.
+    bool marked = true;
     // Typed straight after the window opens, and what the control with the focus then reads.
     const char* typed = nullptr;
     const char* reads = nullptr;
@@ -184,6 +187,7 @@ const std::vector<WindowCase>& windows() {
          .open = button("botaoimprime"),
          .through = {{"janelaimpressora", choosePdfFile}},
          .opened = "janelavisualiza/QPrintPreviewWidget",
+         .marked = false,
          .leave = {{"janelavisualiza", press(Qt::Key_Escape)}},
          .back = "janelaagenda/browseagenda"},
         {.name = "ReceivedMessages",
@@ -246,6 +250,7 @@ const std::vector<WindowCase>& windows() {
          .open = button("botaoagendar"),
          .through = {list, reportSelection(true), {"janelaimpressora", choosePdfFile}},
          .opened = "janelavisualiza/QPrintPreviewWidget",
+         .marked = false,
          .leave = {{"janelavisualiza", press(Qt::Key_Escape)}},
          .back = "janelaimprimeagendamento/txvisualizar"},
         {.name = "Reorganisation",
@@ -378,6 +383,10 @@ TEST_P(WindowFit, EveryControlLiesInsideItsWindowAndTheKeyboardGoesWhereThePerso
                     return;
                 }
                 EXPECT_EQ(seen.last().toStdString(), c.opened) << "once " << c.window << " opens";
+                if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && c.marked) {
+                    EXPECT_TRUE(testing_support::focusMarkShown(focus))
+                        << "no focus mark on " << c.opened << " once " << c.window << " opens";
+                }
                 seen.clear();
                 phase = c.leave.empty() ? Phase::Closing : Phase::Leaving;
                 if (c.typed != nullptr) {

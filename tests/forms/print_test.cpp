@@ -356,6 +356,26 @@ TEST(PrinterChoice, ThePdfEntryGivesTheTypedFileWithItsSuffix) {
     EXPECT_EQ(chosen.pdfFile, dir.filePath(QStringLiteral("lista.pdf")));
 }
 
+// The box opens on the list; a person tabs to a button and presses Enter there.
+TEST(PrinterChoice, EnterChoosesFromTheListAndPressesTheButtonTabbedTo) {
+    const forms::ScopedInstalledPrinters printers({QStringLiteral("Laser")}, QStringLiteral("Laser"));
+    struct Case {
+        int tabs;
+        QString chosen;
+    };
+    for (const Case& c :
+         {Case{0, QStringLiteral("Laser")}, Case{1, QStringLiteral("Laser")}, Case{2, QString()}}) {
+        SCOPED_TRACE(c.tabs);
+        whenWindow(QStringLiteral("janelaimpressora"), [&c](QWidget* w) {
+            for (int i = 0; i < c.tabs; ++i) {
+                QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
+            }
+            QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+        });
+        EXPECT_EQ(forms::choosePrinter().name, c.chosen);
+    }
+}
+
 TEST(PrinterChoice, TheScriptAnswersInPlaceOfTheBox) {
     forms::ScriptedPrinterChoice choice;
     choice.answers.push_back(ChosenPrinter{QStringLiteral("Laser"), {}});

@@ -84,6 +84,15 @@ TEST_F(SobreTest, TheRightsLineEndsWithTheYearOfTheDayItOpens) {
 TEST_F(SobreTest, OkEscAndTheCloseBoxEachCloseTheWindow) {
     open("Korvine",
          [] { QTest::mouseClick(forms::control<QPushButton>(kWindow, "botaofechasobre"), Qt::LeftButton); });
+    // OK has the keyboard as the window opens: Enter presses it, as Space does.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        open("Korvine", [key] {
+            auto* ok = forms::control<QPushButton>(kWindow, "botaofechasobre");
+            ASSERT_EQ(forms::findWindow(kWindow)->focusWidget(), ok);
+            QTest::keyClick(ok, key);
+        });
+    }
     open("Korvine", [] { QTest::keyClick(forms::findWindow(kWindow), Qt::Key_Escape); });
     open("Korvine", [] {
         QWidget* w = forms::findWindow(kWindow);

@@ -1,8 +1,15 @@
 #include "support/window_fit.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
 
 namespace testing_support {
 
@@ -25,6 +32,49 @@ bool showable(const QWidget* w, const QWidget* window) {
         }
     }
     return true;
+}
+
+// Holds back the focus events of the control it watches while it lives.
+class HeldFocusEvents : public QObject {
+  public:
+    explicit HeldFocusEvents(QWidget* control) : m_control(control) { control->installEventFilter(this); }
+    ~HeldFocusEvents() override { m_control->removeEventFilter(this); }
+    HeldFocusEvents(const HeldFocusEvents&) = delete;
+    HeldFocusEvents& operator=(const HeldFocusEvents&) = delete;
+
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        return event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
+    }
+
+  private:
+    QWidget* m_control;
+};
+
+// A mark a person sees: this many pixels that change by at least a quarter of a colour channel's
+// range (a faint shade of the background is no mark).
+constexpr int kVisibleMark = 16;
+constexpr int kVisibleChange = 64;
+
+int markPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+        return a.width() * a.height();
+    }
+    const QImage first = a.convertToFormat(QImage::Format_RGB32);
+    const QImage second = b.convertToFormat(QImage::Format_RGB32);
+    int changed = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            const QRgb p = first.pixel(x, y);
+            const QRgb q = second.pixel(x, y);
+            const int change = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                         std::abs(qBlue(p) - qBlue(q))});
+            if (change >= kVisibleChange) {
+                ++changed;
+            }
+        }
+    }
+    return changed;
 }
 
 }  // namespace
@@ -57,6 +107,31 @@ QStringList layoutFaults(const QWidget* window) {
         }
     }
     return faults;
+}
+
+bool focusMarkShown(QWidget* control) {
+    if (control == nullptr || !control->hasFocus()) {
+        return false;
+    }
+    QWidget* window = control->window();
+    const QRect area(control->mapTo(window, QPoint(0, 0)), control->size());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    // What the screen shows now must be what the control paints with the focus: a control that
+    // paints its mark but is not repainted when the focus arrives shows none.
+    QImage shown;
+    if (QScreen* screen = window->screen()) {
+        shown = screen->grabWindow(window->winId()).toImage().copy(area);
+    }
+    const QImage focused = window->grab().toImage().copy(area);
+    QImage unfocused;
+    {
+        const HeldFocusEvents held(control);
+        control->clearFocus();
+        unfocused = window->grab().toImage().copy(area);
+        control->setFocus(Qt::OtherFocusReason);
+    }
+    return markPixels(shown, focused) == 0 && markPixels(focused, unfocused) >= kVisibleMark;
 }
 
 }  // namespace testing_support

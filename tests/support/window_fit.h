@@ -14,4 +14,9 @@ namespace testing_support {
 // line (or, when it wraps, than its lines). One line per fault, naming the control and its place.
 QStringList layoutFaults(const QWidget* window);
 
+// True when the control with the keyboard looks other than it would without it, on the screen: a
+// person sees where the keyboard is. The focus is taken away for a moment, with the control's focus
+// events held back so that no leaving routine runs, and given back.
+bool focusMarkShown(QWidget* control);
+
 }  // namespace testing_support
