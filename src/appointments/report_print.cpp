@@ -89,22 +89,13 @@ QString storedText(const store::WorkArea& area, const char* field, std::size_t w
 
 // The first 150 characters of the subject on one line: each line break typed in it prints as a blank.
 QString subjectText(const store::WorkArea& area) {
-    std::string bytes = area.getC("assunto").substr(0, 150);
-    std::string line;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            line += ' ';
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                ++i;
-            }
-        } else {
-            line += bytes[i];
-        }
+    QString line = storedText(area, "assunto", 150);
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    while (line.endsWith(QLatin1Char(' '))) {
+        line.chop(1);
     }
-    while (!line.empty() && line.back() == ' ') {
-        line.pop_back();
-    }
-    return platform::fromAnsi(line);
+    return line;
 }
 
 // An entry of a list indexed from 1; nothing for 0 or a value outside the list.

@@ -4,15 +4,12 @@
 #include <QStyleOptionButton>
 #include <algorithm>
 
-#include "forms/focus_marks.h"
-
 namespace forms {
 
 namespace {
 
 constexpr int kMargin = 4;
 constexpr int kLargestBitmap = 32;
-constexpr int kFocusInset = 3;
 
 }  // namespace
 
@@ -53,10 +50,7 @@ void BitmapButton::paintEvent(QPaintEvent* /*event*/) {
         style()->drawItemText(&p, textRect, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), text(),
                               QPalette::ButtonText);
     }
-    if (hasFocus()) {
-        drawFocusMark(p, rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset),
-                      palette().color(QPalette::ButtonText));
-    }
+    paintFocusMark(p);
 }
 
 }  // namespace forms

@@ -7,8 +7,6 @@
 #include <functional>
 #include <vector>
 
-class QObject;
-
 namespace forms {
 
 // What becomes of an exception that leaves an action: the program's error handler (the error log,

@@ -10,7 +10,6 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 
-#include "forms/focus_marks.h"
 #include "forms/form_registry.h"
 #include "forms/list_box.h"
 #include "forms/modal_window.h"
@@ -45,7 +44,6 @@ class ChoiceBox : public QDialog {
         setWindowIcon(QIcon(QStringLiteral(":/ICONEAB")));
         setModal(true);
         setFixedSize(kWidth, kHeight);
-        showFocusMarks();
 
         auto* caption = new QLabel(QStringLiteral("Impressoras instaladas"), this);
         caption->setObjectName(QStringLiteral("lbimpressoras"));

@@ -20,9 +20,13 @@ PushButton::PushButton(const QString& caption, QWidget* parent) : QPushButton(ca
 
 void PushButton::paintEvent(QPaintEvent* event) {
     QPushButton::paintEvent(event);
+    QPainter p(this);
+    paintFocusMark(p);
+}
+
+void PushButton::paintFocusMark(QPainter& painter) const {
     if (hasFocus()) {
-        QPainter p(this);
-        drawFocusMark(p, rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset),
+        drawFocusMark(painter, rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset),
                       palette().color(QPalette::ButtonText));
     }
 }

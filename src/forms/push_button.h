@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <QString>
 
+class QPainter;
+
 namespace forms {
 
 // A button as the desktop's are: when it has the focus, it shows a dotted rectangle inside its edge
@@ -17,6 +19,8 @@ class PushButton : public QPushButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    // The dotted rectangle inside the edge, when the button has the focus.
+    void paintFocusMark(QPainter& painter) const;
     void keyPressEvent(QKeyEvent* event) override;
 };
 

@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "forms/focus_marks.h"
 #include "forms/form_registry.h"
 #include "forms/guarded.h"
 #include "forms/release_all.h"
@@ -20,7 +19,6 @@ void prepareWindow(QWidget* w, const QString& name, const QString& title, int wi
     w->setWindowIcon(QIcon(icon));
     w->setWindowFlags(flags);
     w->setFixedSize(width, height);
-    showFocusMarks();
 }
 
 void prepareChildWindow(QWidget* w, const QString& name, const QString& title, int width, int height) {
@@ -56,15 +54,14 @@ void leaveThroughRoutine(QWidget* w, const std::function<void()>& leave) {
     }
 }
 
-bool askThroughRoutine(QWidget* w, QCloseEvent* event, const std::function<bool()>& ask) {
+void askThroughRoutine(QWidget* w, QCloseEvent* event, const std::function<bool()>& ask) {
     if (releasingAllWindows() || isReleased(w)) {
         event->accept();
-        return true;
+        return;
     }
     bool leaves = false;
     userAction(w, [&leaves, &ask] { leaves = ask(); })();
     event->setAccepted(leaves);
-    return leaves;
 }
 
 }  // namespace forms

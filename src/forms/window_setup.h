@@ -41,6 +41,6 @@ void leaveThroughRoutine(QWidget* w, const std::function<void()>& leave);
 
 // A close request that asks first (the main window's exit question): accepted when ask() says so, or
 // at once while all windows are being released; refused, asking nothing, during a wait.
-bool askThroughRoutine(QWidget* w, QCloseEvent* event, const std::function<bool()>& ask);
+void askThroughRoutine(QWidget* w, QCloseEvent* event, const std::function<bool()>& ask);
 
 }  // namespace forms

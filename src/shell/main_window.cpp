@@ -8,7 +8,6 @@
 
 #include "environment/abre_arq.h"
 #include "forms/actions.h"
-#include "forms/focus_marks.h"
 #include "forms/form_registry.h"
 #include "forms/release_all.h"
 #include "forms/window_setup.h"
@@ -46,7 +45,6 @@ MainWindow* createMainWindow() {
         forms::addShortcut(window, key, [] { FINALIZA(); });
     }
     forms::setMainWindow(window);
-    forms::showFocusMarks();
     forms::setReleaseHandler(window, &WRELEASE);
     return window;
 }

@@ -109,6 +109,17 @@ class ReorganizaTest : public ::testing::Test {
         environment::WN_REORGANIZA();
     }
 
+    // Packs and re-indexes with the tables opened again beside another program that has the messages
+    // table open.
+    void reorganizeWhileAnotherProgramHoldsTheMessages() {
+        store::workspace().closeAll();
+        environment::dropTemporaryTable();
+        const testing_support::TableHolder other(data("recado.DBF"), store::OpenMode::Shared);
+        ASSERT_TRUE(other.holding());
+        ASSERT_TRUE(environment::ABRE_ARQ());
+        reorganize(true);
+    }
+
     // The table's records in its index order (hidden ones included) as "field of each record".
     QStringList walk(const QString& table, const QString& index, const char* field) {
         store::WorkArea a;
@@ -177,14 +188,7 @@ TEST_F(ReorganizaTest, PackingRemovesTheDeletedRecordsAndNumbersTheRestInTheirOl
 TEST_F(ReorganizaTest, ATableOpenElsewhereIsReportedInUseAndTheOthersAreTreated) {
     const QByteArray recado = readAll(data("recado.DBF"));
     const QByteArray recadoIndex = readAll(data("recado1.NTX"));
-    {
-        store::workspace().closeAll();
-        environment::dropTemporaryTable();
-        const testing_support::TableHolder other(data("recado.DBF"), store::OpenMode::Shared);
-        ASSERT_TRUE(other.holding());
-        ASSERT_TRUE(environment::ABRE_ARQ());
-        reorganize(true);
-    }
+    ASSERT_NO_FATAL_FAILURE(reorganizeWhileAnotherProgramHoldsTheMessages());
     EXPECT_EQ(texts(),
               QStringList({QStringLiteral("Não foi possível abrir o arquivo \"Recado.DBF\". Verifique se o "
                                           "Programa Korvine não está em uso."),
@@ -246,14 +250,7 @@ TEST_F(ReorganizaTest, TheWorkRunsUnderAWaitThatDropsInputAndItsBoxesOpenAfterIt
         testing_support::desktopCloseRequest(w);
     });
     knock.start(0);
-    {
-        store::workspace().closeAll();
-        environment::dropTemporaryTable();
-        const testing_support::TableHolder other(data("recado.DBF"), store::OpenMode::Shared);
-        ASSERT_TRUE(other.holding());
-        ASSERT_TRUE(environment::ABRE_ARQ());
-        reorganize(true);
-    }
+    ASSERT_NO_FATAL_FAILURE(reorganizeWhileAnotherProgramHoldsTheMessages());
     EXPECT_TRUE(knocked) << "no wait during the work";
     EXPECT_TRUE(busy);
     EXPECT_TRUE(waitCursor);

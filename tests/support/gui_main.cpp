@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "forms/focus_marks.h"
 #include "private_folders.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     QApplication app(argc, argv);
+    forms::showFocusMarks();  // as the program's start-up does
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
