@@ -351,13 +351,17 @@ std::optional<gid_t> otherGroup() {
     return std::nullopt;
 }
 
+struct ScopedUmask {
+    explicit ScopedUmask(mode_t mask) : previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous); }
+    mode_t previous;
+};
+
 // An office's settings file, writable by its group, stays so whatever the umask of the one who saves.
+// The group is checked where the process may give the file a second group.
 TEST(IniFile, TheWrittenFileKeepsTheOldFilesPermissionBitsAndGroupAndALinkStaysALink) {
     const std::optional<gid_t> group = otherGroup();
-    if (!group) {
-        GTEST_SKIP() << "no second group to give the file";
-    }
-    const mode_t umask = ::umask(022);
+    const ScopedUmask umask(022);
     const struct {
         const char* name;
         bool inPlace;
@@ -371,7 +375,9 @@ TEST(IniFile, TheWrittenFileKeepsTheOldFilesPermissionBitsAndGroupAndALinkStaysA
         SCOPED_TRACE(c.name);
         SettingsFolder folder;
         const QByteArray native = QFile::encodeName(folder.path);
-        ASSERT_EQ(::chown(native.constData(), static_cast<uid_t>(-1), *group), 0);
+        if (group) {
+            ASSERT_EQ(::chown(native.constData(), static_cast<uid_t>(-1), *group), 0);
+        }
         ASSERT_EQ(::chmod(native.constData(), 0664), 0);
         QString path = folder.path;
         if (c.throughLink) {
@@ -388,11 +394,12 @@ TEST(IniFile, TheWrittenFileKeepsTheOldFilesPermissionBitsAndGroupAndALinkStaysA
         struct stat info {};
         ASSERT_EQ(::stat(native.constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0664u);
-        EXPECT_EQ(info.st_gid, *group);
+        if (group) {
+            EXPECT_EQ(info.st_gid, *group);
+        }
         EXPECT_EQ(contents(folder.path), kLongerText);
         EXPECT_EQ(QFileInfo(path).isSymLink(), c.throughLink);
     }
-    ::umask(umask);
 }
 
 TEST(IniFile, AnotherWriterIsSeenAtTheNextRead) {
