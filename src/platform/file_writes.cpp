@@ -15,21 +15,19 @@ namespace {
 
 DiskFaults g_faults;
 
-QString folderOf(const QString& path) {
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
+// A folder as the file system resolves it (cleaned, when it does not exist).
+QString resolvedFolder(const QString& folder) {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+    return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
+}
+
+QString folderOf(const QString& path) {
+    return resolvedFolder(QFileInfo(path).absolutePath());
 }
 
 bool refusesNewFile(const QString& path) {
-    if (g_faults.folderTakingNoNewFile.isEmpty()) {
-        return false;
-    }
-    const QString refused = QFileInfo(g_faults.folderTakingNoNewFile).canonicalFilePath();
-    return folderOf(path) == (refused.isEmpty()
-                                  ? QDir::cleanPath(QDir(g_faults.folderTakingNoNewFile).absolutePath())
-                                  : refused);
+    return !g_faults.folderTakingNoNewFile.isEmpty() &&
+           folderOf(path) == resolvedFolder(g_faults.folderTakingNoNewFile);
 }
 
 // The whole file from its start; false on a read error.
