@@ -3,6 +3,8 @@
 # (default ~/korvine), where its settings file and by default its data folder live.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# A relative FOLDER is taken from the folder the person typed the command in.
+folder="$(realpath -m -- "${1:-$HOME/korvine}")"
 "$here/tools/setup.sh" run
 
 build="$here/build/release"
@@ -14,7 +16,7 @@ cmake --build "$build" -j "$(nproc)" --target korvine
 # through the desktop's X11 server (XWayland).
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
 
-folder="${1:-$HOME/korvine}"
 mkdir -p "$folder"
+echo "Start-up folder: $folder"
 cd "$folder"
 exec "$build/korvine"

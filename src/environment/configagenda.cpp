@@ -70,11 +70,32 @@ QString boxText(const char* name) {
     return box != nullptr ? box->text().trimmed() : QString();
 }
 
-// Both keys in one write: the file holds both new values or neither.
-bool saveSettings(const QString& company, const QString& folder) {
+enum class Saved { Yes, No, FileDamaged };
+
+// Both keys in one write: the file holds both new values or neither, unless a rewrite in place
+// failed and could not put the old text back.
+Saved saveSettings(const QString& company, const QString& folder) {
     platform::IniFile ini;
-    return ini.open(settingsPath()) &&
-           ini.write(SETTINGS_SECTION, {{KEY_EMPRESA, company}, {KEY_DADOS, folder}});
+    if (ini.open(settingsPath()) &&
+        ini.write(SETTINGS_SECTION, {{KEY_EMPRESA, company}, {KEY_DADOS, folder}})) {
+        return Saved::Yes;
+    }
+    return ini.damaged() ? Saved::FileDamaged : Saved::No;
+}
+
+QString notSavedText(Saved saved) {
+    if (saved == Saved::FileDamaged) {
+        // The lines the program ran with, for the person to put back.
+        return QStringLiteral(
+                   "Não foi possível gravar as configurações no arquivo \"%1\" nem restaurar o "
+                   "que ele continha: o arquivo pode ter ficado incompleto. Antes de reiniciar o "
+                   "Sistema, confira nele as linhas\r\n%2=%3\r\n%4=%5\r\nO Sistema será fechado.")
+            .arg(settingsPath(), KEY_EMPRESA, C_EMPRESA, KEY_DADOS, C_DADOS);
+    }
+    return QStringLiteral(
+               "Não foi possível gravar as configurações no arquivo \"%1\". "
+               "As novas configurações não foram gravadas. O Sistema será fechado.")
+        .arg(settingsPath());
 }
 
 }  // namespace
@@ -104,19 +125,15 @@ void WN_FECHACONFIGAGENDA() {
     }
     // Saved or not, the program ends: the window has no other way out. A file that cannot be
     // written keeps its old values, and the person is told so instead of the restart message.
-    const bool saved = saveSettings(company, folder);
-    if (saved) {
+    const Saved saved = saveSettings(company, folder);
+    store::workspace().closeAll();
+    if (saved == Saved::Yes) {
         C_EMPRESA = company;
         C_DADOS = folder;
-    }
-    store::workspace().closeAll();
-    if (saved) {
         funcoes::ERRO(QStringLiteral(
             "O Sistema será fechado e deve ser reiniciado para assumir as novas configurações."));
     } else {
-        funcoes::ERRO(QStringLiteral("Não foi possível gravar as configurações no arquivo \"%1\". "
-                                     "As novas configurações não foram gravadas. O Sistema será fechado.")
-                          .arg(settingsPath()));
+        funcoes::ERRO(notSavedText(saved));
     }
     forms::releaseAllWindows();
 }

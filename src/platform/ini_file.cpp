@@ -4,18 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
-#include <QSaveFile>
-#include <algorithm>
 #include <cerrno>
+
+#include "platform/file_writes.h"
 
 namespace platform {
 
 namespace {
 
 int g_writeRefused = 0;
-int g_writesAllowed = 0;
-bool g_folderRefused = false;
-qint64 g_fileRoom = -1;
 
 bool isBlank(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r');
@@ -124,88 +121,6 @@ void writeLines(QStringList& lines, const QString& section, const QString& key, 
     lines.insert(at, entry);
 }
 
-// Writes all of data at offset; the file may not grow past the test seam's room.
-bool writeAt(int fd, off_t offset, const char* data, std::size_t size) {
-    std::size_t allowed = size;
-    if (g_fileRoom >= 0) {
-        const qint64 room = std::max<qint64>(0, g_fileRoom - static_cast<qint64>(offset));
-        allowed = std::min(size, static_cast<std::size_t>(room));
-    }
-    std::size_t done = 0;
-    while (done < allowed) {
-        const ssize_t n = ::pwrite(fd, data + done, allowed - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (done < size) {
-        errno = ENOSPC;
-        return false;
-    }
-    return true;
-}
-
-// Rewrites the file where it stands, for a folder that takes no new file: it holds either its old
-// bytes or all of the new ones. The room for a longer text is taken first, past the old end, so that
-// a full disk stops the rewrite before anything old is overwritten.
-bool rewriteInPlace(const QString& path, const QByteArray& bytes) {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    QByteArray old;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(old.size()));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        old.append(buffer, n);
-    }
-    const auto oldSize = static_cast<off_t>(old.size());
-    const auto newSize = static_cast<off_t>(bytes.size());
-    bool ok = true;
-    if (newSize > oldSize) {
-        // Blanks past the last line: a reader meanwhile still sees the old keys.
-        const QByteArray room(bytes.size() - old.size(), ' ');
-        ok =
-            writeAt(fd, oldSize, room.constData(), static_cast<std::size_t>(room.size())) && ::fsync(fd) == 0;
-        if (!ok) {
-            const int error = errno;
-            (void)::ftruncate(fd, oldSize);
-            ::close(fd);
-            errno = error;
-            return false;
-        }
-    }
-    ok = writeAt(fd, 0, bytes.constData(), static_cast<std::size_t>(bytes.size())) &&
-         (newSize >= oldSize || ::ftruncate(fd, newSize) == 0) && ::fsync(fd) == 0;
-    if (!ok) {
-        // Put the old text back over whatever part of the new one went in.
-        const int error = errno;
-        if (writeAt(fd, 0, old.constData(), static_cast<std::size_t>(old.size()))) {
-            (void)::ftruncate(fd, oldSize);
-            (void)::fsync(fd);
-        }
-        ::close(fd);
-        errno = error;
-        return false;
-    }
-    return ::close(fd) == 0;
-}
-
 }  // namespace
 
 bool IniFile::open(const QString& path) {
@@ -213,10 +128,10 @@ bool IniFile::open(const QString& path) {
     m_path = path;
     const QByteArray native = QFile::encodeName(path);
     int fd = -1;
-    if (g_writeRefused != 0 && g_writesAllowed <= 0) {
+    if (g_writeRefused != 0) {
         errno = g_writeRefused;
     } else {
-        fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        fd = openForWriting(path, O_RDWR | O_CREAT, 0644);
     }
     if (fd < 0) {
         // A file that exists but cannot be written (its mode, a read-only mount) is still read.
@@ -284,17 +199,12 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
 }
 
 bool IniFile::write(const QString& section, const Entries& entries) {
+    m_damaged = false;
     QStringList lines;
     QString lineEnd;
     bool bom = false;
     if (!m_open || m_readOnly || !load(lines, lineEnd, bom)) {
         return false;
-    }
-    if (g_writeRefused != 0) {
-        if (g_writesAllowed <= 0) {
-            return false;
-        }
-        --g_writesAllowed;
     }
     // New lines take the file's line end.
     const QString suffix = lineEnd == QStringLiteral("\r\n") ? QStringLiteral("\r") : QString();
@@ -307,14 +217,9 @@ bool IniFile::write(const QString& section, const Entries& entries) {
     }
     QByteArray bytes = bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     bytes += text.toUtf8();
-    // The whole new text in a file of its own, which then takes the old one's place; a folder that
-    // takes no new file has the file rewritten where it stands.
-    QSaveFile file(m_path);
-    if (g_folderRefused || !file.open(QIODevice::WriteOnly)) {
-        return rewriteInPlace(m_path, bytes);
-    }
-    file.write(bytes);
-    return file.commit();
+    const Rewrite result = rewriteFile(m_path, bytes);
+    m_damaged = result == Rewrite::Damaged;
+    return result == Rewrite::Written;
 }
 
 QString IniFile::readFrom(const QStringList& lines, const QString& section, const QString& key,
@@ -338,26 +243,12 @@ void IniFile::writeTo(QStringList& lines, const QString& section, const QString&
     writeLines(lines, section, key, value, QString());
 }
 
-ScopedIniWriteRefusal::ScopedIniWriteRefusal(int error, int writesAllowed)
-    : m_previous(g_writeRefused), m_previousAllowed(g_writesAllowed) {
+ScopedIniWriteRefusal::ScopedIniWriteRefusal(int error) : m_previous(g_writeRefused) {
     g_writeRefused = error;
-    g_writesAllowed = writesAllowed;
 }
 
 ScopedIniWriteRefusal::~ScopedIniWriteRefusal() {
     g_writeRefused = m_previous;
-    g_writesAllowed = m_previousAllowed;
-}
-
-ScopedIniFolderRefusal::ScopedIniFolderRefusal(qint64 fileRoom)
-    : m_previous(g_folderRefused), m_previousRoom(g_fileRoom) {
-    g_folderRefused = true;
-    g_fileRoom = fileRoom;
-}
-
-ScopedIniFolderRefusal::~ScopedIniFolderRefusal() {
-    g_folderRefused = m_previous;
-    g_fileRoom = m_previousRoom;
 }
 
 }  // namespace platform

@@ -28,9 +28,13 @@ class IniFile {
     // ignores writes; a read-only one ignores writes too.
     QString read(const QString& section, const QString& key, const QString& fallback = {}) const;
     bool write(const QString& section, const QString& key, const QString& value);
-    // Several keys of one section in one replacement of the file: all of them are written or none.
+    // Several keys of one section in one replacement of the file: all of them are written or none
+    // (platform::rewriteFile).
     using Entries = std::vector<std::pair<QString, QString>>;
     bool write(const QString& section, const Entries& entries);
+    // The last write failed half-way through a rewrite in place and could not put the old text
+    // back: the file holds neither text whole.
+    bool damaged() const { return m_damaged; }
 
     // The rules on text already in memory (lines without their line ends).
     static QString readFrom(const QStringList& lines, const QString& section, const QString& key,
@@ -44,38 +48,21 @@ class IniFile {
     bool m_open = false;
     bool m_readOnly = false;
     int m_error = 0;
+    bool m_damaged = false;
 };
 
 // Test seam: while one lives, every settings file refuses to be opened for writing with error (as
-// on a read-only mount, which refuses even root); opening for reading is left alone. With
-// writesAllowed, files open for writing and that many writes go through before the others fail (as
-// on a disk that fills up).
+// on a read-only mount, which refuses even root); opening for reading is left alone. The refusals of
+// a folder or disk that the file is written to are platform::ScopedDiskFaults (file_writes.h).
 class ScopedIniWriteRefusal {
   public:
-    explicit ScopedIniWriteRefusal(int error, int writesAllowed = 0);
+    explicit ScopedIniWriteRefusal(int error);
     ~ScopedIniWriteRefusal();
     ScopedIniWriteRefusal(const ScopedIniWriteRefusal&) = delete;
     ScopedIniWriteRefusal& operator=(const ScopedIniWriteRefusal&) = delete;
 
   private:
     int m_previous;
-    int m_previousAllowed;
-};
-
-// Test seam: while one lives, no new file can be made beside a settings file (a folder the person may
-// not write to, while the file itself may be written); with fileRoom at 0 or more, a settings file
-// cannot grow past fileRoom bytes, and a write that would carry it further stops there with ENOSPC
-// (a disk that fills up in the middle of a write).
-class ScopedIniFolderRefusal {
-  public:
-    explicit ScopedIniFolderRefusal(qint64 fileRoom = -1);
-    ~ScopedIniFolderRefusal();
-    ScopedIniFolderRefusal(const ScopedIniFolderRefusal&) = delete;
-    ScopedIniFolderRefusal& operator=(const ScopedIniFolderRefusal&) = delete;
-
-  private:
-    bool m_previous;
-    qint64 m_previousRoom;
 };
 
 }  // namespace platform

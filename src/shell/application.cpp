@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "environment/abre_arq.h"
@@ -78,10 +79,14 @@ void fatalError(const QString& error) {
     std::fprintf(stderr, "korvine: %s\n", error.toLocal8Bit().constData());
     if (!failing) {
         failing = true;
-        const bool logged = platform::appendErrorLog(log, platform::clock().now(), error);
+        int logError = 0;
+        const bool logged = platform::appendErrorLog(log, platform::clock().now(), error, &logError);
         forms::MessageRequest box;
         box.title = QStringLiteral("Erro");
-        box.text = error + (logged ? QStringLiteral("\r\n\r\nRegistrado em ") + log : QString());
+        // An installed program's folder may take no log: the person is told where it was not written.
+        box.text = error + (logged ? QStringLiteral("\r\n\r\nRegistrado em ") + log
+                                   : QStringLiteral("\r\n\r\nNão foi possível registrar o erro em %1: %2.")
+                                         .arg(log, QString::fromLocal8Bit(std::strerror(logError))));
         box.icon = forms::MsgIcon::Stop;
         box.buttons = forms::MsgButtons::Ok;
         forms::showMessage(box);

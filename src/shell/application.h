@@ -19,8 +19,8 @@ class Application : public QApplication {
     void watchTerminationRequests();
 };
 
-// The error handler: appends the error to ErrorLog.htm beside the executable, shows it and ends the
-// program with exit code 1.
+// The error handler: appends the error to ErrorLog.htm beside the executable, shows it (with the log's
+// path, or why the log could not be written there) and ends the program with exit code 1.
 void fatalError(const QString& error);
 
 // Runs body; an exception that leaves it goes to fatalError(). Gives 0, or 1 after an error.

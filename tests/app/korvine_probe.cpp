@@ -3,6 +3,7 @@
 // "program" with a settings file that refuses every write, as on a read-only mount. Message boxes are
 // not shown: each is printed on standard output as "BOX<tab>title<tab>text" and answered with its
 // default button. "program" prints "READY<tab>title of the main window" once the message loop runs.
+// "fatal-unlogged" is "fatal-startup" in an executable's folder that takes no new file.
 #include <QTimer>
 #include <cerrno>
 #include <cstdio>
@@ -15,7 +16,9 @@
 #include "forms/form_registry.h"
 #include "forms/guarded.h"
 #include "forms/message_box.h"
+#include "platform/file_writes.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "shell/application.h"
 #include "store/types.h"
 
@@ -70,11 +73,15 @@ int main(int argc, char** argv) {
                         [] { throw store::StoreError("agenda.DBF", "falha proposital <ação>"); });
         return shell::runGuarded([] { QApplication::exec(); });
     }
-    if (mode == QStringLiteral("fatal-startup")) {
+    std::optional<platform::ScopedDiskFaults> installedFolder;
+    if (mode == QStringLiteral("fatal-unlogged")) {
+        installedFolder.emplace(platform::DiskFaults{.folderTakingNoNewFile = platform::executableFolder()});
+    }
+    if (mode == QStringLiteral("fatal-startup") || installedFolder) {
         return shell::runGuarded([] { throw std::runtime_error("falha proposital na partida"); });
     }
     std::fprintf(stderr,
                  "usage: korvine_probe program|program-read-only-settings|fatal-event|fatal-action|"
-                 "fatal-startup|fatal-running\n");
+                 "fatal-startup|fatal-unlogged|fatal-running\n");
     return 2;
 }

@@ -4,8 +4,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -197,6 +200,20 @@ TEST(ErrorHandler, AnUnhandledErrorIsLoggedShownAndEndsTheProgram) {
         EXPECT_TRUE(html.contains(QStringLiteral("Date: "))) << c.mode;
         EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("run"))).isEmpty());
     }
+}
+
+TEST(ErrorHandler, ALogThatCannotBeWrittenBesideTheExecutableIsSaidInTheBox) {
+    QTemporaryDir dir;
+    const QString probe = copyProbe(dir.filePath(QStringLiteral("bin")));
+    Copy run(probe, dir.filePath(QStringLiteral("run")), QStringLiteral("fatal-unlogged"));
+    const QString out = run.finish();
+    EXPECT_EQ(run.process().exitCode(), 1);
+    const QString log =
+        QFileInfo(dir.filePath(QStringLiteral("bin"))).canonicalFilePath() + QStringLiteral("/ErrorLog.htm");
+    EXPECT_EQ(out, QStringLiteral("BOX\tErro\tfalha proposital na partida\\n\\nNão foi possível registrar o "
+                                  "erro em %1: %2.\n")
+                       .arg(log, QString::fromLocal8Bit(std::strerror(EACCES))));
+    EXPECT_FALSE(QFile::exists(log));
 }
 
 TEST(ErrorHandler, AnErrorWithTheTablesOpenStillErasesTheTemporaryTable) {

@@ -1,6 +1,7 @@
 // The configuration window: what it saves, the restart message and a settings file that cannot be
 // written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,12 +19,18 @@
 #include "forms/text_box.h"
 #include "forms/tool_bar.h"
 #include "globals/globals.h"
+#include "platform/file_writes.h"
 #include "platform/ini_file.h"
 #include "store/workspace.h"
 
 namespace {
 
 const QString kWindow = QStringLiteral("janelaconfigagenda");
+
+ino_t inodeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
 const QString kRestart =
     QStringLiteral("O Sistema será fechado e deve ser reiniciado para assumir as novas configurações.");
 
@@ -69,6 +76,16 @@ class ConfigAgendaTest : public ::testing::Test {
         return ini.read("Config", QString::fromLatin1(key));
     }
     QStringList texts() const { return m_boxes.texts(); }
+    static QByteArray fileBytes() {
+        QFile file(environment::settingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static QString notSaved() {
+        return QStringLiteral(
+                   "Não foi possível gravar as configurações no arquivo \"%1\". As novas "
+                   "configurações não foram gravadas. O Sistema será fechado.")
+            .arg(environment::settingsPath());
+    }
 
     QTemporaryDir m_root;
     std::vector<int> m_ended;
@@ -130,16 +147,16 @@ TEST_F(ConfigAgendaTest, SavesWhatWasTypedTrimmedWithTheDefaultsForEmptyBoxes) {
     }
 }
 
-TEST_F(ConfigAgendaTest, ASettingsFileThatCannotBeWrittenKeepsBothOldKeysAndStillEndsTheProgram) {
-    enum class Refusal { NoFolder, ReadOnlyMount, DiskFullAfterOneWrite };
+TEST_F(ConfigAgendaTest, ASettingsFileThatCannotBeWrittenKeepsTheOldFileAndStillEndsTheProgram) {
+    enum class Refusal { NoFolder, ReadOnlyMount, FullDisk, RefusedAtTheFlush };
     const struct {
         const char* name;
         Refusal refusal;
-        bool mayBeSaved;  // the one write of both keys may go through
     } cases[] = {
-        {"the start-up folder cannot hold the file", Refusal::NoFolder, false},
-        {"a read-only mount", Refusal::ReadOnlyMount, false},
-        {"a disk that fills after one write", Refusal::DiskFullAfterOneWrite, true},
+        {"the start-up folder cannot hold the file", Refusal::NoFolder},
+        {"a read-only mount", Refusal::ReadOnlyMount},
+        {"a full disk in a writable folder", Refusal::FullDisk},
+        {"a disk that refuses the bytes only at the flush", Refusal::RefusedAtTheFlush},
     };
     const QString geral = environment::C_GERAL;
     for (const auto& c : cases) {
@@ -149,20 +166,21 @@ TEST_F(ConfigAgendaTest, ASettingsFileThatCannotBeWrittenKeepsBothOldKeysAndStil
         environment::C_GERAL = geral;
         environment::C_EMPRESA = QStringLiteral("EMPRESA ANTIGA");
         const forms::ScopedEndProgramHook endHook([this](int code) { m_ended.push_back(code); });
-        std::optional<platform::ScopedIniWriteRefusal> refusal;
+        std::optional<platform::ScopedIniWriteRefusal> mount;
+        std::optional<platform::ScopedDiskFaults> disk;
         if (c.refusal == Refusal::NoFolder) {
             // A start-up folder under a regular file: nobody, not even root, can create the file there.
             QFile blocker(m_root.filePath("arquivo"));
             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
             environment::C_GERAL = m_root.filePath("arquivo/inicio");
         } else if (c.refusal == Refusal::ReadOnlyMount) {
-            refusal.emplace(EROFS);
+            mount.emplace(EROFS);
+        } else if (c.refusal == Refusal::FullDisk) {
+            disk.emplace(platform::DiskFaults{.room = 10});
         } else {
-            refusal.emplace(ENOSPC, 1);
+            disk.emplace(platform::DiskFaults{.flushError = ENOSPC});
         }
-        // Both keys as one text, which reads well in a failure.
-        const auto keys = [] { return (saved("Nomeempresa") + " | " + saved("Bancodedados")).toStdString(); };
-        const std::string before = keys();
+        const QByteArray before = fileBytes();
         bool stillOpen = true;
         run([&stillOpen] {
             box("txempresa")->clear();
@@ -174,44 +192,86 @@ TEST_F(ConfigAgendaTest, ASettingsFileThatCannotBeWrittenKeepsBothOldKeysAndStil
         });
         EXPECT_FALSE(stillOpen);
         EXPECT_EQ(m_ended, std::vector<int>{0});
-        const std::string after = keys();
-        if (c.mayBeSaved && after == "NOVA | /novo") {
-            EXPECT_EQ(texts(), QStringList{kRestart});
-            continue;
-        }
-        EXPECT_EQ(after, before) << "both keys or neither";
+        EXPECT_EQ(fileBytes(), before) << "both keys or neither";
+        EXPECT_EQ(QDir(m_root.path()).entryList(QDir::Files | QDir::Hidden).filter("CONFIGDX"),
+                  QStringList{"CONFIGDX.INI"});
         ASSERT_EQ(m_boxes.seen.size(), 1u);
-        EXPECT_TRUE(m_boxes.seen[0].text.startsWith("Não foi possível gravar as configurações no arquivo"));
-        EXPECT_TRUE(m_boxes.seen[0].text.contains(environment::settingsPath()));
+        EXPECT_EQ(m_boxes.seen[0].text, notSaved());
         EXPECT_EQ(environment::C_EMPRESA, "EMPRESA ANTIGA");
     }
 }
 
-// A start-up folder where the person may write the settings file but make no new file, on a disk
-// that fills up in the middle of the write: the file keeps both old keys, whole.
-TEST_F(ConfigAgendaTest, AFullDiskInTheMiddleOfTheRewriteInPlaceKeepsBothOldKeys) {
-    QFile file(environment::settingsPath());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
-    // Room for a few more bytes: the new company name is longer than that.
-    const platform::ScopedIniFolderRefusal folder(before.size() + 10);
-    bool stillOpen = true;
-    run([&stillOpen] {
-        box("txempresa")->clear();
-        QTest::keyClicks(box("txempresa"), "NOVA EMPRESA DE TELEFONIA, INTERNET E SERVICOS");
-        QTest::keyClicks(box("txbancodedados"), "2");
-        pressRetorna();
-        stillOpen = forms::windowExists(kWindow);
-    });
-    EXPECT_FALSE(stillOpen);
-    EXPECT_EQ(m_ended, std::vector<int>{0});
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), before) << "both keys or neither";
-    EXPECT_EQ(saved("Nomeempresa"), "EMPRESA ANTIGA");
-    ASSERT_EQ(m_boxes.seen.size(), 1u);
-    EXPECT_TRUE(m_boxes.seen[0].text.startsWith("Não foi possível gravar as configurações no arquivo"));
-    EXPECT_EQ(environment::C_EMPRESA, "EMPRESA ANTIGA");
+// A start-up folder where the person may write the settings file but make no new file: the file is
+// rewritten where it stands, whole; a disk that fills up before the new text goes in leaves its old
+// text; one that fills up half-way, so that the old text cannot be put back either, is told as such,
+// with the lines to check.
+TEST_F(ConfigAgendaTest, InAStartUpFolderThatTakesNoNewFileTheFileIsRewrittenWhereItStands) {
+    const QByteArray before = fileBytes();
+    const QString company = QStringLiteral("NOVA EMPRESA DE TELEFONIA, INTERNET E SERVICOS");
+    const QString folder = environment::C_DADOS + "2";
+    const QByteArray after =
+        "[Config]\nNomeempresa=" + company.toUtf8() + "\nBancodedados=" + folder.toUtf8() + "\n";
+    const qint64 grows = after.size() - before.size();
+    const QString damaged =
+        QStringLiteral(
+            "Não foi possível gravar as configurações no arquivo \"%1\" nem restaurar o que ele "
+            "continha: o arquivo pode ter ficado incompleto. Antes de reiniciar o Sistema, confira "
+            "nele as linhas\r\nNomeempresa=EMPRESA ANTIGA\r\nBancodedados=%2\r\nO Sistema será "
+            "fechado.")
+            .arg(environment::settingsPath(), environment::C_DADOS);
+    enum class Outcome { Saved, OldTextKept, Damaged };
+    const struct {
+        const char* name;
+        qint64 room;
+        Outcome outcome;
+    } cases[] = {
+        {"a disk with room", -1, Outcome::Saved},
+        {"room for a few bytes", grows / 2, Outcome::OldTextKept},
+        {"a disk that fills half-way through the new text", grows + after.size() / 2, Outcome::Damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ended.clear();
+        m_boxes.seen.clear();
+        environment::C_EMPRESA = QStringLiteral("EMPRESA ANTIGA");
+        environment::C_DADOS = m_root.path() + "/Dados";
+        {
+            QFile file(environment::settingsPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(before);
+        }
+        const ino_t inode = inodeOf(environment::settingsPath());
+        const forms::ScopedEndProgramHook endHook([this](int code) { m_ended.push_back(code); });
+        const platform::ScopedDiskFaults disk({.folderTakingNoNewFile = m_root.path(), .room = c.room});
+        bool stillOpen = true;
+        run([&stillOpen, &company] {
+            box("txempresa")->clear();
+            QTest::keyClicks(box("txempresa"), company);
+            QTest::keyClicks(box("txbancodedados"), "2");
+            pressRetorna();
+            stillOpen = forms::windowExists(kWindow);
+        });
+        EXPECT_FALSE(stillOpen);
+        EXPECT_EQ(m_ended, std::vector<int>{0});
+        EXPECT_EQ(inodeOf(environment::settingsPath()), inode);
+        EXPECT_EQ(QDir(m_root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"CONFIGDX.INI"});
+        switch (c.outcome) {
+            case Outcome::Saved:
+                EXPECT_EQ(fileBytes(), after);
+                EXPECT_EQ(texts(), QStringList{kRestart});
+                EXPECT_EQ(environment::C_EMPRESA, company);
+                break;
+            case Outcome::OldTextKept:
+                EXPECT_EQ(fileBytes(), before) << "both keys or neither";
+                EXPECT_EQ(texts(), QStringList{notSaved()});
+                EXPECT_EQ(environment::C_EMPRESA, "EMPRESA ANTIGA");
+                break;
+            case Outcome::Damaged:
+                EXPECT_EQ(texts(), QStringList{damaged});
+                EXPECT_EQ(environment::C_EMPRESA, "EMPRESA ANTIGA");
+                break;
+        }
+    }
 }
 
 TEST_F(ConfigAgendaTest, TheCompanyIsTypedInCapitalsAndTheFolderKeepsItsCase) {

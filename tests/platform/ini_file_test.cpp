@@ -1,12 +1,21 @@
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <optional>
+#include <vector>
+
+#include "platform/file_writes.h"
 
 namespace {
 
@@ -170,45 +179,226 @@ TEST(IniFile, AFileThatCannotBeWrittenIsStillReadAndNeverChanged) {
     EXPECT_EQ(folder.error(), EROFS);
 }
 
-// In a folder that takes no new file the file is rewritten where it stands; a disk that fills up in
-// the middle leaves it with both old keys, never cut short, and the write says it failed.
-TEST(IniFile, InAFolderThatTakesNoNewFileAFullDiskLeavesTheOldTextWhole) {
-    const QByteArray original = "; agenda\n[Config]\nNomeempresa=ACME\nBancodedados=/dados/antigos\n";
-    const IniFile::Entries longer{{QStringLiteral("Nomeempresa"), QStringLiteral("ACME COMERCIO E SERVICOS")},
-                                  {QStringLiteral("Bancodedados"), QStringLiteral("/servidor/dados/agenda")}};
-    const QByteArray longerText =
-        "; agenda\n[Config]\nNomeempresa=ACME COMERCIO E SERVICOS\nBancodedados=/servidor/dados/agenda\n";
-    const IniFile::Entries shorter{{QStringLiteral("Nomeempresa"), QStringLiteral("A")},
-                                   {QStringLiteral("Bancodedados"), QStringLiteral("/d")}};
-    const QByteArray shorterText = "; agenda\n[Config]\nNomeempresa=A\nBancodedados=/d\n";
+const QByteArray kOriginal = "; agenda\n[Config]\nNomeempresa=ACME\nBancodedados=/dados/antigos\n";
+const IniFile::Entries kLonger{{QStringLiteral("Nomeempresa"), QStringLiteral("ACME COMERCIO E SERVICOS")},
+                               {QStringLiteral("Bancodedados"), QStringLiteral("/servidor/dados/agenda")}};
+const QByteArray kLongerText =
+    "; agenda\n[Config]\nNomeempresa=ACME COMERCIO E SERVICOS\nBancodedados=/servidor/dados/agenda\n";
+const IniFile::Entries kShorter{{QStringLiteral("Nomeempresa"), QStringLiteral("A")},
+                                {QStringLiteral("Bancodedados"), QStringLiteral("/d")}};
+const QByteArray kShorterText = "; agenda\n[Config]\nNomeempresa=A\nBancodedados=/d\n";
+// Bytes a rewrite in place of the longer text writes: the blanks past the old end, then the text.
+const qint64 kLongerInPlace = 2 * kLongerText.size() - kOriginal.size();
+
+ino_t inode(const QString& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    return info.st_ino;
+}
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// A settings file that holds kOriginal in a folder of its own.
+struct SettingsFolder {
+    SettingsFolder() {
+        EXPECT_TRUE(dir.isValid());
+        put(path, kOriginal);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CONFIGDX.INI"));
+};
+
+// A write that the disk refuses leaves the old file itself in place, untouched, and no other file
+// beside it.
+TEST(IniFile, InAWritableFolderAWriteTheDiskRefusesLeavesTheOldFileUntouched) {
     const struct {
         const char* name;
-        qint64 room;  // bytes the file may reach; -1: no limit
-        const IniFile::Entries* entries;
-        bool written;
+        platform::DiskFaults faults;
     } cases[] = {
-        {"no room past the old end", original.size(), &longer, false},
-        {"room for half of the longer text", original.size() + (longerText.size() - original.size()) / 2,
-         &longer, false},
-        {"room for all but one byte", longerText.size() - 1, &longer, false},
-        {"room for exactly the new text", longerText.size(), &longer, true},
-        {"a shorter text needs no room", original.size(), &shorter, true},
-        {"a disk with room", -1, &longer, true},
+        {"a full disk", {.room = 0}},
+        {"a disk that fills half-way through the new text", {.room = kLongerText.size() / 2}},
+        {"a disk that fills one byte short", {.room = kLongerText.size() - 1}},
+        {"a refusal that shows only at the flush", {.flushError = ENOSPC}},
+        {"an error of the share at the flush", {.flushError = EIO}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("CONFIGDX.INI"));
-        put(path, original);
-        const platform::ScopedIniFolderRefusal folder(c.room);
+        SettingsFolder folder;
+        const ino_t before = inode(folder.path);
+        const platform::ScopedDiskFaults disk(c.faults);
+        IniFile ini;
+        ASSERT_TRUE(ini.open(folder.path));
+        EXPECT_FALSE(ini.write(QStringLiteral("Config"), kLonger));
+        EXPECT_FALSE(ini.damaged());
+        EXPECT_EQ(contents(folder.path), kOriginal);
+        EXPECT_EQ(inode(folder.path), before) << "the old file, not a copy";
+        EXPECT_EQ(filesIn(folder.dir.path()), QStringList{"CONFIGDX.INI"});
+    }
+}
+
+// The kernel itself refuses the bytes past a file-size limit, as a full disk refuses them: in a child
+// process, whose limit is its own.
+TEST(IniFile, BytesTheKernelRefusesHalfWayLeaveTheOldText) {
+    for (const bool folderTakesNoNewFile : {false, true}) {
+        SCOPED_TRACE(folderTakesNoNewFile ? "rewritten in place" : "replaced");
+        SettingsFolder folder;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::optional<platform::ScopedDiskFaults> disk;
+            if (folderTakesNoNewFile) {
+                disk.emplace(platform::DiskFaults{.folderTakingNoNewFile = folder.dir.path()});
+            }
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(kOriginal.size() + 10),
+                               static_cast<rlim_t>(kOriginal.size() + 10)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            IniFile ini;
+            const bool written = ini.open(folder.path) && ini.write(QStringLiteral("Config"), kLonger);
+            ::_exit(written ? 1 : ini.damaged() ? 2 : 0);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: said to be written; 2: said to be damaged";
+        EXPECT_EQ(contents(folder.path), kOriginal);
+        EXPECT_EQ(filesIn(folder.dir.path()), QStringList{"CONFIGDX.INI"});
+    }
+}
+
+// In a folder that takes no new file the file is rewritten where it stands, whole; a disk that fills
+// up before the new text goes in leaves it with its old text, never cut short.
+TEST(IniFile, InAFolderThatTakesNoNewFileTheFileIsRewrittenWhereItStandsWholeOrNotAtAll) {
+    const struct {
+        const char* name;
+        qint64 room;
+        const IniFile::Entries* entries;
+        const QByteArray* expected;  // nullptr: the old text stays
+    } cases[] = {
+        {"a disk with room", -1, &kLonger, &kLongerText},
+        {"room for exactly the rewrite", kLongerInPlace, &kLonger, &kLongerText},
+        {"a shorter text", kShorterText.size(), &kShorter, &kShorterText},
+        {"no room past the old end", 0, &kLonger, nullptr},
+        {"room for half of what the longer text adds", (kLongerText.size() - kOriginal.size()) / 2, &kLonger,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsFolder folder;
+        const ino_t before = inode(folder.path);
+        const platform::ScopedDiskFaults disk({.folderTakingNoNewFile = folder.dir.path(), .room = c.room});
+        IniFile ini;
+        ASSERT_TRUE(ini.open(folder.path));
+        EXPECT_FALSE(ini.isReadOnly());
+        EXPECT_EQ(ini.write(QStringLiteral("Config"), *c.entries), c.expected != nullptr);
+        EXPECT_FALSE(ini.damaged());
+        EXPECT_EQ(contents(folder.path), c.expected != nullptr ? *c.expected : kOriginal);
+        EXPECT_EQ(inode(folder.path), before) << "rewritten where it stands";
+        EXPECT_EQ(filesIn(folder.dir.path()), QStringList{"CONFIGDX.INI"});
+    }
+    // Nor can the file itself be made there.
+    QTemporaryDir dir;
+    const platform::ScopedDiskFaults disk({.folderTakingNoNewFile = dir.path()});
+    IniFile missing;
+    EXPECT_FALSE(missing.open(dir.filePath(QStringLiteral("CONFIGDX.INI"))));
+    EXPECT_EQ(missing.error(), EACCES);
+    EXPECT_TRUE(filesIn(dir.path()).isEmpty());
+}
+
+// Once part of the new text is in and the old text cannot be put back, the file holds neither: the
+// write says so.
+TEST(IniFile, ARewriteInPlaceThatFailsHalfWayAndCannotPutTheOldTextBackIsReported) {
+    const struct {
+        const char* name;
+        platform::DiskFaults faults;
+        const IniFile::Entries* entries;
+    } cases[] = {
+        {"the disk fills half-way through the new text",
+         {.room = (kLongerText.size() - kOriginal.size()) + kLongerText.size() / 2},
+         &kLonger},
+        {"the disk fills one byte short", {.room = kLongerInPlace - 1}, &kLonger},
+        {"every flush fails, the shorter text's and the old one's", {.flushError = EIO}, &kShorter},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsFolder folder;
+        platform::DiskFaults faults = c.faults;
+        faults.folderTakingNoNewFile = folder.dir.path();
+        const platform::ScopedDiskFaults disk(faults);
+        IniFile ini;
+        ASSERT_TRUE(ini.open(folder.path));
+        EXPECT_FALSE(ini.write(QStringLiteral("Config"), *c.entries));
+        EXPECT_TRUE(ini.damaged());
+        EXPECT_EQ(filesIn(folder.dir.path()), QStringList{"CONFIGDX.INI"});
+    }
+}
+
+// A group other than the process's own that it may give a file: any for root, else one of its
+// supplementary groups.
+std::optional<gid_t> otherGroup() {
+    if (::geteuid() == 0) {
+        return ::getegid() + 1;
+    }
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    const int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    for (int i = 0; i < n; ++i) {
+        if (groups[static_cast<std::size_t>(i)] != ::getegid()) {
+            return groups[static_cast<std::size_t>(i)];
+        }
+    }
+    return std::nullopt;
+}
+
+struct ScopedUmask {
+    explicit ScopedUmask(mode_t mask) : previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous); }
+    mode_t previous;
+};
+
+// An office's settings file, writable by its group, stays so whatever the umask of the one who saves.
+// The group is checked where the process may give the file a second group.
+TEST(IniFile, TheWrittenFileKeepsTheOldFilesPermissionBitsAndGroupAndALinkStaysALink) {
+    const std::optional<gid_t> group = otherGroup();
+    const ScopedUmask umask(022);
+    const struct {
+        const char* name;
+        bool inPlace;
+        bool throughLink;
+    } cases[] = {
+        {"replaced", false, false},
+        {"rewritten in place", true, false},
+        {"named by a symbolic link", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsFolder folder;
+        const QByteArray native = QFile::encodeName(folder.path);
+        if (group) {
+            ASSERT_EQ(::chown(native.constData(), static_cast<uid_t>(-1), *group), 0);
+        }
+        ASSERT_EQ(::chmod(native.constData(), 0664), 0);
+        QString path = folder.path;
+        if (c.throughLink) {
+            path = folder.dir.filePath(QStringLiteral("link.ini"));
+            ASSERT_TRUE(QFile::link(folder.path, path));
+        }
+        std::optional<platform::ScopedDiskFaults> disk;
+        if (c.inPlace) {
+            disk.emplace(platform::DiskFaults{.folderTakingNoNewFile = folder.dir.path()});
+        }
         IniFile ini;
         ASSERT_TRUE(ini.open(path));
-        EXPECT_FALSE(ini.isReadOnly());
-        EXPECT_EQ(ini.write(QStringLiteral("Config"), *c.entries), c.written);
-        const QByteArray expected = !c.written ? original : c.entries == &longer ? longerText : shorterText;
-        EXPECT_EQ(contents(path), expected);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"CONFIGDX.INI"});
+        ASSERT_TRUE(ini.write(QStringLiteral("Config"), kLonger));
+        struct stat info {};
+        ASSERT_EQ(::stat(native.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0664u);
+        if (group) {
+            EXPECT_EQ(info.st_gid, *group);
+        }
+        EXPECT_EQ(contents(folder.path), kLongerText);
+        EXPECT_EQ(QFileInfo(path).isSymLink(), c.throughLink);
     }
 }
 

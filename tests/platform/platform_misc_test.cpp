@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 
 #include "platform/error_log.h"
+#include "platform/file_writes.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 
@@ -73,6 +75,32 @@ TEST(ErrorLog, AppendsOneEscapedRecordPerError) {
 
     EXPECT_FALSE(
         platform::appendErrorLog(dir.filePath(QStringLiteral("no/ErrorLog.htm")), when, QStringLiteral("x")));
+}
+
+TEST(ErrorLog, ALogThatCannotBeWrittenGivesTheSystemsReason) {
+    const struct {
+        const char* name;
+        bool folderTakesNoNewFile;
+        int error;
+    } cases[] = {
+        {"an installed program's folder", true, EACCES},
+        {"a full disk", false, ENOSPC},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ErrorLog.htm"));
+        platform::DiskFaults faults{.room = 0};
+        if (c.folderTakesNoNewFile) {
+            faults = {.folderTakingNoNewFile = dir.path()};
+        }
+        const platform::ScopedDiskFaults disk(faults);
+        int error = 0;
+        EXPECT_FALSE(
+            platform::appendErrorLog(path, QDateTime::currentDateTime(), QStringLiteral("x"), &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(QFile::exists(path), !c.folderTakesNoNewFile);
+    }
 }
 
 }  // namespace
