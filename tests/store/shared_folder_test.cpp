@@ -1,0 +1,184 @@
+// A data folder that other accounts and workstations change under an open table: a save into a
+// table that is no longer at its path fails instead of looking done.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "store/work_area.h"
+#include "store_test_util.h"
+
+using namespace store;
+using store_test::TempDir;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kKey = "un_nometel";
+
+// Every file of a folder by name, with its bytes.
+std::map<std::string, std::string> filesIn(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        files[e.path().filename().string()] = store_test::readFile(e.path().string());
+    return files;
+}
+
+// A contacts table with its name index and two contacts, in a data folder of its own.
+struct DataFolder {
+    TempDir root;
+    fs::path folder = root.path() / "dados";
+    std::string table = (folder / "agenda.dbf").string();
+    std::string index = (folder / "agenda1.ntx").string();
+
+    DataFolder() {
+        fs::create_directory(folder);
+        createTable(table, store_test::agendaFields());
+        WorkArea a;
+        EXPECT_TRUE(a.open(table, OpenMode::Exclusive));
+        for (const char* name : {"ANA", "BRUNO"}) {
+            EXPECT_TRUE(a.append());
+            a.putC(kKey, name);
+        }
+        a.createIndex(index, kKey);
+        a.close();
+    }
+
+    void open(WorkArea& a) const {
+        ASSERT_TRUE(a.open(table, OpenMode::Shared));
+        a.setIndex({index});
+    }
+};
+
+// --- A save into a table that is no longer at its path ---------------------------------------------
+
+enum class Gone { ReplacedByACopy, Deleted, FolderRenamed };
+enum class Save { NewContact, ChangedContact };
+
+struct GoneCase {
+    const char* name;
+    Gone gone;
+    Save save;
+};
+
+class SaveIntoAGoneTable : public ::testing::TestWithParam<GoneCase> {};
+
+TEST_P(SaveIntoAGoneTable, EndsWithAnErrorNamingItAndWritesNothingIntoTheOldFile) {
+    const GoneCase& c = GetParam();
+    DataFolder data;
+    WorkArea a;
+    data.open(a);
+
+    // The old files stay reachable through links of their own.
+    const fs::path kept = data.root.path() / "kept";
+    fs::create_directory(kept);
+    fs::create_hard_link(data.table, kept / "agenda.dbf");
+    fs::create_hard_link(data.index, kept / "agenda1.ntx");
+    const auto before = filesIn(kept);
+
+    const fs::path renamed = data.root.path() / "dados-antigos";
+    switch (c.gone) {
+        case Gone::ReplacedByACopy: {
+            // As a backup restored over the folder: a new file renamed over the table.
+            const std::string copy = data.table + ".restored";
+            store_test::writeFile(copy, store_test::readFile(data.table));
+            fs::rename(copy, data.table);
+            break;
+        }
+        case Gone::Deleted:
+            fs::remove(data.table);
+            break;
+        case Gone::FolderRenamed:
+            fs::rename(data.folder, renamed);
+            break;
+    }
+    const auto afterEvent = filesIn(c.gone == Gone::FolderRenamed ? renamed : data.folder);
+
+    try {
+        if (c.save == Save::NewContact) {
+            ASSERT_TRUE(a.append());
+        } else {
+            a.goTop();
+            ASSERT_TRUE(a.lockRecord());
+        }
+        a.putC(kKey, "CARLA");
+        a.commit();
+        ADD_FAILURE() << "the save looked done";
+    } catch (const StoreError& e) {
+        const std::string what = e.what();
+        if (c.gone == Gone::FolderRenamed) {
+            EXPECT_EQ(e.file(), data.folder.string());
+            EXPECT_NE(what.find("a pasta de dados não foi encontrada"), std::string::npos) << what;
+        } else {
+            EXPECT_EQ(e.file(), data.table);
+            EXPECT_NE(what.find(c.gone == Gone::Deleted ? "foi removido enquanto estava em uso"
+                                                        : "foi substituído por outro enquanto estava em uso"),
+                      std::string::npos)
+                << what;
+        }
+        EXPECT_NE(what.find("a gravação não foi feita"), std::string::npos) << what;
+    }
+    EXPECT_EQ(filesIn(kept), before) << "written into the old table or index";
+    EXPECT_EQ(filesIn(c.gone == Gone::FolderRenamed ? renamed : data.folder), afterEvent)
+        << "written into the data folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveIntoAGoneTable,
+    ::testing::Values(GoneCase{"ReplacedByACopyNewContact", Gone::ReplacedByACopy, Save::NewContact},
+                      GoneCase{"ReplacedByACopyChangedContact", Gone::ReplacedByACopy, Save::ChangedContact},
+                      GoneCase{"DeletedNewContact", Gone::Deleted, Save::NewContact},
+                      GoneCase{"DeletedChangedContact", Gone::Deleted, Save::ChangedContact},
+                      GoneCase{"FolderRenamedNewContact", Gone::FolderRenamed, Save::NewContact},
+                      GoneCase{"FolderRenamedChangedContact", Gone::FolderRenamed, Save::ChangedContact}),
+    [](const ::testing::TestParamInfo<GoneCase>& i) { return std::string(i.param.name); });
+
+TEST(SaveIntoAGoneTable, AChangeWrittenByAMoveIsCaughtAtTheCommit) {
+    DataFolder data;
+    WorkArea a;
+    data.open(a);
+    a.goTop();
+    ASSERT_TRUE(a.lockRecord());
+    a.putC(kKey, "ANA MARIA");
+    a.skip(0);  // writes the change: the table is still in place
+    const std::string copy = data.table + ".restored";
+    store_test::writeFile(copy, store_test::readFile(data.table));
+    fs::rename(copy, data.table);
+    EXPECT_THROW(a.commit(), StoreError);
+}
+
+TEST(SaveIntoAGoneTable, TheTableInPlaceSavesAsBeforeAndAPackedTableStaysWritable) {
+    DataFolder data;
+    {
+        WorkArea a;
+        data.open(a);
+        ASSERT_TRUE(a.append());
+        a.putC(kKey, "CARLA");
+        a.commit();
+        a.unlock();
+    }
+    // The reorganisation renames a new file over the table it holds, then writes on.
+    WorkArea x;
+    ASSERT_TRUE(x.open(data.table, OpenMode::Exclusive));
+    x.goTop();
+    x.markDeleted();
+    x.pack();
+    ASSERT_TRUE(x.append());
+    x.putC(kKey, "DANIEL");
+    x.commit();
+    x.close();
+
+    WorkArea r;
+    ASSERT_TRUE(r.open(data.table, OpenMode::Shared));
+    std::vector<std::string> names;
+    for (r.goTop(); !r.eof(); r.skip())
+        names.push_back(r.getC(kKey).substr(0, 6));
+    EXPECT_EQ(names, (std::vector<std::string>{"BRUNO ", "CARLA ", "DANIEL"}));
+}
+
+}  // namespace
