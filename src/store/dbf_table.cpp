@@ -8,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "store/shared_folder.h"
+
 namespace store {
 
 namespace {
@@ -136,6 +138,7 @@ bool DbfTable::open(const std::string& path, OpenMode mode) {
         m_file.close();
         return false;
     }
+    removeAbandonedAside(path);
     try {
         noteIdentity();
         parseHeader();

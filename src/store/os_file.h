@@ -37,7 +37,8 @@ class OsFile {
 
     enum class Open { ReadWrite, CreateNew, CreateTruncate, CreateNoTruncate };
     void open(const std::string& path, Open how = Open::ReadWrite);
-    // Creates a new file beside `path` under a unique name (for writing aside).
+    // Creates a new file beside `path` under a unique name (for writing aside), holding its
+    // exclusive open-mode lock; first removes those that writers cut short left beside `path`.
     void createAside(const std::string& path);
     bool isOpen() const { return m_fd >= 0; }
     void close();
@@ -112,6 +113,7 @@ class OsFile {
     [[noreturn]] void failErrno(const std::string& what) const;
 
   private:
+    static bool holdAside(int fd, const std::string& aside);
     void unmap();
     char* mapping(std::uint64_t size);
     void decideMapping();

@@ -1,14 +1,22 @@
 // A data folder that other accounts and workstations change under an open table: a save into a
-// table that is no longer at its path fails instead of looking done.
+// table that is no longer at its path fails instead of looking done, and files written aside by a
+// writer that died are removed by the next opening.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "store/os_file.h"
 #include "store/work_area.h"
 #include "store_test_util.h"
 
@@ -179,6 +187,128 @@ TEST(SaveIntoAGoneTable, TheTableInPlaceSavesAsBeforeAndAPackedTableStaysWritabl
     for (r.goTop(); !r.eof(); r.skip())
         names.push_back(r.getC(kKey).substr(0, 6));
     EXPECT_EQ(names, (std::vector<std::string>{"BRUNO ", "CARLA ", "DANIEL"}));
+}
+
+// --- Files written aside by a writer that ended --------------------------------------------------
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : filesIn(folder))
+        names.push_back(name);
+    return names;
+}
+
+bool isAside(const std::string& name) {
+    return name.size() > 4 && name.ends_with(".tmp");
+}
+
+std::vector<std::string> asideIn(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const std::string& name : namesIn(folder))
+        if (isAside(name))
+            found.push_back(name);
+    return found;
+}
+
+// Runs `work` in a child process that ends at its first counted write; gives the exit code.
+int cutAtFirstWrite(const std::function<void()>& work) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        OsFile::exitAtWrite(1);
+        try {
+            work();
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+enum class Cut { Pack, IndexBuild };
+enum class Finder { SharedOpening, Reorganisation };
+
+struct LeftCase {
+    const char* name;
+    Cut cut;
+    Finder finder;
+};
+
+class LeftAside : public ::testing::TestWithParam<LeftCase> {};
+
+TEST_P(LeftAside, AWriterCutShortLeavesAFileThatTheNextOpeningOrReorganisationRemoves) {
+    const LeftCase& c = GetParam();
+    DataFolder data;
+    const std::string table = data.table;
+    const std::string index = data.index;
+    const int code = cutAtFirstWrite([&] {
+        WorkArea a;
+        if (!a.open(table, OpenMode::Exclusive))
+            ::_exit(2);
+        if (c.cut == Cut::Pack)
+            a.pack();
+        else
+            a.createIndex(index, kKey);
+    });
+    ASSERT_EQ(code, OsFile::kCutExitCode);
+    const std::vector<std::string> left = asideIn(data.folder);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left.front().starts_with(c.cut == Cut::Pack ? "agenda.dbf." : "agenda1.ntx."))
+        << left.front();
+
+    WorkArea a;
+    if (c.finder == Finder::SharedOpening) {
+        data.open(a);
+    } else {
+        ASSERT_TRUE(a.open(data.table, OpenMode::Exclusive));
+        a.pack();
+        a.createIndex(data.index, kKey);
+    }
+    EXPECT_EQ(asideIn(data.folder), std::vector<std::string>{});
+    EXPECT_EQ(a.recCount(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeftAside,
+    ::testing::Values(LeftCase{"PackFoundByAnOpening", Cut::Pack, Finder::SharedOpening},
+                      LeftCase{"PackFoundByAReorganisation", Cut::Pack, Finder::Reorganisation},
+                      LeftCase{"IndexBuildFoundByAnOpening", Cut::IndexBuild, Finder::SharedOpening},
+                      LeftCase{"IndexBuildFoundByAReorganisation", Cut::IndexBuild, Finder::Reorganisation}),
+    [](const ::testing::TestParamInfo<LeftCase>& i) { return std::string(i.param.name); });
+
+TEST(LeftAside, AFileAWriterStillHoldsStaysUntilItsWriterIsGone) {
+    DataFolder data;
+    const std::string table = data.table;
+    // Another process that has made its file beside the table and is still writing it.
+    store_test::Workstation writer([&](store_test::Workstation& self) {
+        OsFile out;
+        out.createAside(table);
+        out.write(0, "x", 1);
+        self.send('w');
+        self.receive(60000);
+    });
+    ASSERT_EQ(writer.receive(), 'w');
+    const std::vector<std::string> held = asideIn(data.folder);
+    ASSERT_EQ(held.size(), 1u);
+    {
+        WorkArea a;
+        data.open(a);
+    }
+    {
+        // So does a reorganisation's own file written aside.
+        OsFile mine;
+        mine.createAside(table);
+        mine.discard();
+    }
+    EXPECT_EQ(asideIn(data.folder), held);
+
+    writer.send('q');
+    writer.wait();
+    WorkArea a;
+    data.open(a);
+    EXPECT_EQ(asideIn(data.folder), std::vector<std::string>{});
 }
 
 }  // namespace
