@@ -12,10 +12,13 @@
 #include "forms/modal_restore.h"
 #include "forms/release_all.h"
 #include "funcoes/textos.h"
+#include "platform/clock.h"
+#include "platform/error_log.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
 #include "shell/main_window_contents.h"
 #include "shell/notices.h"
+#include "store/warnings.h"
 
 namespace app {
 
@@ -71,6 +74,11 @@ void MAIN() {
 int runProgram(int argc, char** argv) {
     shell::Application application(argc, argv);
     const forms::ScopedErrorHandler errors(&shell::fatalError);
+    // What the store could not do but worked on without goes to the error log.
+    const store::ScopedWarningHandler warnings([](const std::string& text) {
+        platform::appendErrorLog(platform::errorLogPath(), platform::clock().now(),
+                                 QString::fromStdString(text));
+    });
     return shell::runGuarded(&MAIN);
 }
 

@@ -231,6 +231,7 @@ void OsFile::fail(const std::string& cause) const {
 }
 
 void OsFile::failErrno(const std::string& what) const {
+    failWhenRefused(m_path, what);
     const int err = errno;
     throw StoreError(m_path, what + ": " + std::strerror(err));
 }
@@ -425,9 +426,11 @@ bool OsFile::holdAside(int fd, const std::string& aside) {
 }
 
 void OsFile::renameTo(const std::string& target) {
+    settleMode(*this, target);
     if (g_events)
         g_events(Event::Rename, m_path);
     if (::rename(m_path.c_str(), target.c_str()) != 0) {
+        failWhenRefused(target, "cannot replace");
         const int err = errno;
         throw StoreError(target, std::string("cannot replace: ") + std::strerror(err));
     }

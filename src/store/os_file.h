@@ -63,7 +63,8 @@ class OsFile {
     bool lockRange(std::uint64_t start, std::uint64_t len, Lock kind, bool wait) const;
     void unlockRange(std::uint64_t start, std::uint64_t len) const;
 
-    // Renames this (aside) file over `target` and makes it the file at that path.
+    // Renames this (aside) file over `target` and makes it the file at that path, with the
+    // permission bits and group of the file it replaces (settleMode).
     void renameTo(const std::string& target);
     // Removes the file from disk and closes it (a discarded aside file).
     void discard();

@@ -1,9 +1,10 @@
 // A data folder that other accounts and workstations change under an open table: a save into a
-// table that is no longer at its path fails instead of looking done, and files written aside by a
-// writer that died are removed by the next opening.
+// table that is no longer at its path fails instead of looking done, files written aside by a writer
+// that died are removed by the next opening, and a refusal for lack of permission says so.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "store/os_file.h"
+#include "store/warnings.h"
 #include "store/work_area.h"
 #include "store_test_util.h"
 
@@ -309,6 +311,102 @@ TEST(LeftAside, AFileAWriterStillHoldsStaysUntilItsWriterIsGone) {
     WorkArea a;
     data.open(a);
     EXPECT_EQ(asideIn(data.folder), std::vector<std::string>{});
+}
+
+// --- Refusals for lack of permission --------------------------------------------------------------
+
+constexpr uid_t kNobody = 65534;
+
+// Runs `work` in a child process without the rights of the test's account (as root: as nobody),
+// in `folder`; gives what it sends back.
+std::string asAnotherAccount(const fs::path& folder, const std::function<std::string()>& work) {
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipe[0]);
+        std::string said;
+        if (::chdir(folder.c_str()) != 0) {
+            said = "no chdir";
+        } else if (::geteuid() == 0 &&
+                   (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            said = "no other account";
+        } else {
+            try {
+                said = work();
+            } catch (const std::exception& e) {
+                said = e.what();
+            }
+        }
+        [[maybe_unused]] const ssize_t n = ::write(pipe[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = ::read(pipe[0], buf, sizeof buf)) > 0;)
+        said.append(buf, static_cast<std::size_t>(n));
+    ::close(pipe[0]);
+    ::waitpid(pid, nullptr, 0);
+    return said;
+}
+
+TEST(Refused, AFileThatRefusesThisAccountIsNamedWithItsPermissionsAsTheCause) {
+    DataFolder data;
+    fs::permissions(data.table, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string said = asAnotherAccount(data.folder, [] {
+        WorkArea a;
+        a.open("agenda.dbf", OpenMode::Shared);
+        return std::string("opened");
+    });
+    EXPECT_TRUE(said.starts_with("agenda.dbf: as permissões do arquivo não permitem que a conta \"")) << said;
+    EXPECT_TRUE(said.ends_with("\" grave nele")) << said;
+}
+
+TEST(Refused, AFolderThatTakesNoNewFileFromThisAccountIsNamedAsTheCause) {
+    DataFolder data;
+    fs::permissions(data.table, fs::perms::all);
+    fs::permissions(data.index, fs::perms::all);
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(data.folder, readOnly);
+    // The first save makes the marks file beside the index.
+    const std::string said = asAnotherAccount(data.folder, [] {
+        WorkArea a;
+        if (!a.open("agenda.dbf", OpenMode::Shared))
+            return std::string("not opened");
+        a.setIndex({"agenda1.ntx"});
+        a.append();
+        return std::string("saved");
+    });
+    EXPECT_TRUE(said.starts_with("agenda1.ntx.marks: as permissões da pasta . não permitem que a conta \""))
+        << said;
+    EXPECT_TRUE(said.ends_with("\" crie arquivos nela")) << said;
+    fs::permissions(data.folder, fs::perms::owner_all);
+}
+
+TEST(Refused, AGroupThatCannotBeGivenIsToldAndThePackGoesOn) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a second account to own the new file";
+    DataFolder data;
+    // The table belongs to a group the other account is not in.
+    ASSERT_EQ(::chown(data.table.c_str(), static_cast<uid_t>(-1), 0), 0);
+    fs::permissions(data.table, fs::perms::all);
+    fs::permissions(data.folder, fs::perms::all);
+    const std::string said = asAnotherAccount(data.folder, [] {
+        std::string warnings;
+        const ScopedWarningHandler handler([&](const std::string& text) { warnings += text + "\n"; });
+        WorkArea a;
+        if (!a.open("agenda.dbf", OpenMode::Exclusive))
+            return std::string("not opened");
+        a.goTop();
+        a.markDeleted();
+        a.pack();
+        return warnings + "records " + std::to_string(a.recCount());
+    });
+    EXPECT_TRUE(said.starts_with("agenda.dbf: não foi possível passar o arquivo ao grupo \"")) << said;
+    EXPECT_TRUE(said.ends_with("records 1")) << said;
 }
 
 }  // namespace
