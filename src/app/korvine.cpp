@@ -1,6 +1,7 @@
 #include "app/korvine.h"
 
 #include <QApplication>
+#include <cstdio>
 
 #include "app/main_window_actions.h"
 #include "environment/abre_arq.h"
@@ -74,10 +75,13 @@ void MAIN() {
 int runProgram(int argc, char** argv) {
     shell::Application application(argc, argv);
     const forms::ScopedErrorHandler errors(&shell::fatalError);
-    // What the store could not do but worked on without goes to the error log.
+    // What the store could not do but worked on without goes to the error log (or, where that
+    // cannot be written, to standard error).
     const store::ScopedWarningHandler warnings([](const std::string& text) {
-        platform::appendErrorLog(platform::errorLogPath(), platform::clock().now(),
-                                 QString::fromStdString(text));
+        if (!platform::appendErrorLog(platform::errorLogPath(), platform::clock().now(),
+                                      QString::fromStdString(text))) {
+            std::fprintf(stderr, "korvine: %s\n", text.c_str());
+        }
     });
     return shell::runGuarded(&MAIN);
 }
