@@ -1,6 +1,7 @@
 #include "app/korvine.h"
 
 #include <QApplication>
+#include <cstdio>
 
 #include "app/main_window_actions.h"
 #include "environment/abre_arq.h"
@@ -12,10 +13,13 @@
 #include "forms/modal_restore.h"
 #include "forms/release_all.h"
 #include "funcoes/textos.h"
+#include "platform/clock.h"
+#include "platform/error_log.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
 #include "shell/main_window_contents.h"
 #include "shell/notices.h"
+#include "store/warnings.h"
 
 namespace app {
 
@@ -71,6 +75,14 @@ void MAIN() {
 int runProgram(int argc, char** argv) {
     shell::Application application(argc, argv);
     const forms::ScopedErrorHandler errors(&shell::fatalError);
+    // What the store could not do but worked on without goes to the error log (or, where that
+    // cannot be written, to standard error).
+    const store::ScopedWarningHandler warnings([](const std::string& text) {
+        if (!platform::appendErrorLog(platform::errorLogPath(), platform::clock().now(),
+                                      QString::fromStdString(text))) {
+            std::fprintf(stderr, "korvine: %s\n", text.c_str());
+        }
+    });
     return shell::runGuarded(&MAIN);
 }
 

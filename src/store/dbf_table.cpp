@@ -8,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "store/shared_folder.h"
+
 namespace store {
 
 namespace {
@@ -136,7 +138,9 @@ bool DbfTable::open(const std::string& path, OpenMode mode) {
         m_file.close();
         return false;
     }
+    removeAbandonedAside(path);
     try {
+        noteIdentity();
         parseHeader();
     } catch (...) {
         m_file.close();
@@ -301,7 +305,37 @@ void DbfTable::writeHeaderStamp(bool withCount) {
 
 void DbfTable::replaceFile(OsFile&& file) {
     m_file = std::move(file);
+    noteIdentity();
     parseHeader();
+}
+
+void DbfTable::noteIdentity() {
+    struct stat st {};
+    if (::fstat(m_file.fd(), &st) != 0)
+        m_file.failErrno("cannot read its status");
+    m_device = st.st_dev;
+    m_inode = st.st_ino;
+}
+
+void DbfTable::requireInPlace() const {
+    const std::string& path = m_file.path();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (st.st_dev == m_device && st.st_ino == m_inode)
+            return;
+        m_file.fail("o arquivo foi substituído por outro enquanto estava em uso; a gravação não foi feita");
+    }
+    if (errno != ENOENT && errno != ENOTDIR && errno != ESTALE)
+        m_file.failErrno("cannot find it in its folder");
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1));
+    struct stat fs {};
+    if (::stat(folder.c_str(), &fs) != 0 || !S_ISDIR(fs.st_mode))
+        throw StoreError(folder,
+                         "a pasta de dados não foi encontrada: foi renomeada ou removida enquanto estava em "
+                         "uso; a gravação não foi feita");
+    m_file.fail("o arquivo foi removido enquanto estava em uso; a gravação não foi feita");
 }
 
 void DbfTable::blankRecord(char* record) const {

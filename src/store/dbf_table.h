@@ -41,6 +41,11 @@ class DbfTable {
     // Removes every record (exclusive use).
     void zapRecords();
 
+    // Before a write under a lock: the table's path still names the file open here. Otherwise
+    // (removed, replaced by a copy, its folder renamed or gone) throws StoreError naming the table,
+    // or the missing folder, so that nothing is saved into a file that is no longer the table.
+    void requireInPlace() const;
+
     void blankRecord(char* record) const;
     // Puts a file written aside (already at this table's path, holding the open-mode lock) in place
     // of the open one.
@@ -52,6 +57,7 @@ class DbfTable {
 
   private:
     void parseHeader();
+    void noteIdentity();
 
     OsFile m_file;
     OpenMode m_mode = OpenMode::Shared;
@@ -61,6 +67,8 @@ class DbfTable {
     std::uint32_t m_recordLength = 0;
     RecNo m_count = 0;
     std::uint64_t m_fileSize = 0;  // bytes known to exist; reads through the mapping stay below
+    std::uint64_t m_device = 0;    // of the file open here, as found at the opening
+    std::uint64_t m_inode = 0;
 };
 
 }  // namespace store

@@ -13,6 +13,7 @@
 #include "store/key_order.h"
 #include "store/ntx_build.h"
 #include "store/ntx_page_format.h"
+#include "store/shared_folder.h"
 
 namespace store {
 
@@ -145,6 +146,7 @@ bool NtxIndex::open(const std::string& path, OpenMode mode, DbfTable& table) {
         m_file.close();
         return false;
     }
+    removeAbandonedAside(path);
     try {
         unsigned char h[kPageSize];
         const std::uint64_t size = m_file.size();

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <utility>
 
+#include "store/shared_folder.h"
 #include "store/types.h"
 
 namespace store {
@@ -230,6 +231,7 @@ void OsFile::fail(const std::string& cause) const {
 }
 
 void OsFile::failErrno(const std::string& what) const {
+    failWhenRefused(m_path, what);
     const int err = errno;
     throw StoreError(m_path, what + ": " + std::strerror(err));
 }
@@ -256,12 +258,17 @@ void OsFile::open(const std::string& path, Open how) {
 
 void OsFile::createAside(const std::string& path) {
     static std::atomic<unsigned> counter{0};
+    removeAbandonedAside(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[64];
         std::snprintf(suffix, sizeof suffix, ".%d.%u.tmp", static_cast<int>(::getpid()), counter++);
         const std::string aside = path + suffix;
         const int fd = ::open(aside.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
         if (fd >= 0) {
+            if (!holdAside(fd, aside)) {
+                ::close(fd);
+                continue;
+            }
             close();
             m_fd = fd;
             m_path = aside;
@@ -402,10 +409,28 @@ void OsFile::unlockRange(std::uint64_t start, std::uint64_t len) const {
     }
 }
 
+// The writer's open-mode lock marks a file written aside as in use until it is renamed or
+// discarded; one that an opening found abandoned (and removes, or removed) in between is made anew.
+// Where the lock is not to be had at all, the writer's own open-mode lock fails as before.
+bool OsFile::holdAside(int fd, const std::string& aside) {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            return false;
+        if (errno != EINTR)
+            return true;
+    }
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::stat(aside.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 void OsFile::renameTo(const std::string& target) {
+    settleMode(*this, target);
     if (g_events)
         g_events(Event::Rename, m_path);
     if (::rename(m_path.c_str(), target.c_str()) != 0) {
+        failWhenRefused(target, "cannot replace");
         const int err = errno;
         throw StoreError(target, std::string("cannot replace: ") + std::strerror(err));
     }

@@ -37,7 +37,8 @@ class OsFile {
 
     enum class Open { ReadWrite, CreateNew, CreateTruncate, CreateNoTruncate };
     void open(const std::string& path, Open how = Open::ReadWrite);
-    // Creates a new file beside `path` under a unique name (for writing aside).
+    // Creates a new file beside `path` under a unique name (for writing aside), holding its
+    // exclusive open-mode lock; first removes those that writers cut short left beside `path`.
     void createAside(const std::string& path);
     bool isOpen() const { return m_fd >= 0; }
     void close();
@@ -62,7 +63,8 @@ class OsFile {
     bool lockRange(std::uint64_t start, std::uint64_t len, Lock kind, bool wait) const;
     void unlockRange(std::uint64_t start, std::uint64_t len) const;
 
-    // Renames this (aside) file over `target` and makes it the file at that path.
+    // Renames this (aside) file over `target` and makes it the file at that path, with the
+    // permission bits and group of the file it replaces (settleMode).
     void renameTo(const std::string& target);
     // Removes the file from disk and closes it (a discarded aside file).
     void discard();
@@ -112,6 +114,7 @@ class OsFile {
     [[noreturn]] void failErrno(const std::string& what) const;
 
   private:
+    static bool holdAside(int fd, const std::string& aside);
     void unmap();
     char* mapping(std::uint64_t size);
     void decideMapping();

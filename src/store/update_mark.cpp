@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "store/shared_folder.h"
+
 namespace store {
 
 namespace {
@@ -44,9 +46,12 @@ void UpdateMark::close() {
 bool UpdateMark::openFile(bool create) {
     if (m_file.isOpen())
         return true;
-    if (!create && ::access(m_path.c_str(), F_OK) != 0)
+    const bool exists = ::access(m_path.c_str(), F_OK) == 0;
+    if (!create && !exists)
         return false;
     m_file.open(m_path, create ? OsFile::Open::CreateNoTruncate : OsFile::Open::ReadWrite);
+    if (!exists)
+        settleMode(m_file, m_path);
     return true;
 }
 

@@ -163,6 +163,8 @@ struct WorkArea::Impl {
     void flush() {
         if (!dirty && !appended)
             return;
+        if (shared())
+            table.requireInPlace();
         std::vector<std::string> keys(indexes.size());
         for (std::size_t i = 0; i < indexes.size(); ++i)
             keys[i] = indexes[i]->expression().evaluate(rec.data());
@@ -669,6 +671,7 @@ bool WorkArea::append() {
     if (d.shared()) {
         f.lockRange(kLockBase, 1, OsFile::Lock::Exclusive, true);
         try {
+            d.table.requireInPlace();
             r = d.table.refreshCount() + 1;
             if (!d.fileLock) {
                 const bool had =
@@ -719,6 +722,9 @@ void WorkArea::flush() {
 void WorkArea::commit() {
     Impl& d = *m_impl;
     d.requireOpen();
+    // What was written before (a move writes a pending change) is checked with the commit.
+    if (d.shared() && d.wrote && !d.dirty && !d.appended)
+        d.table.requireInPlace();
     d.flush();
     if (d.shared()) {
         d.table.file().sync();

@@ -1,11 +1,14 @@
 // The received-messages window: its frame, its two states, the new and edited message, the save,
 // the cancel and the close with the main window's notice.
+#include <unistd.h>
+#include <QFile>
 #include <QToolButton>
 #include <span>
 #include <utility>
 
 #include "forms/bitmap_button.h"
 #include "forms/date_box.h"
+#include "forms/guarded.h"
 #include "forms/text_box.h"
 #include "messages/delivered_window.h"
 #include "messages/received_window.h"
@@ -355,6 +358,46 @@ TEST_F(ReceivedWindowTest, CancelWritesNothingAndLeavesTheHighlightWhereItWas) {
     EXPECT_EQ(recordCount(Table::Recado), 2u);
     EXPECT_EQ(stored(Table::Recado, second, "recado"), padded("SEGUNDO", 150));
     EXPECT_FALSE(noticeShown());
+}
+
+TEST_F(ReceivedWindowTest,
+       AMessageSavedAfterItsTableWasReplacedByACopyEndsTheSaveWithTheErrorNamingTheTable) {
+    addReceived("20260301", "09:00", QStringLiteral("ANTIGO"));
+    showMainWindow();
+    forms::ScriptedMessageBoxes boxes;
+    messages::WN_RECADOS();
+    QWidget* w = window("janelarecados");
+    ASSERT_NE(w, nullptr);
+    click(w, "botaonovo");
+    type(box(w, "txnomeorig"), QStringLiteral("joão"));
+    type(box(w, "txnomedest"), QStringLiteral("maria"));
+    type(box(w, "txrecado"), QStringLiteral("ligar amanhã"));
+
+    // A backup put back over the data folder while the window is open; the old file stays reachable.
+    const QString table = QString::fromStdString(path(Table::Recado));
+    const auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString kept = m_dir.filePath(QStringLiteral("kept"));
+    ASSERT_EQ(::link(QFile::encodeName(table).constData(), QFile::encodeName(kept).constData()), 0);
+    const QByteArray before = bytesOf(kept);
+    ASSERT_TRUE(QFile::copy(table, table + ".restored"));
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(table + ".restored").constData(), QFile::encodeName(table).constData()),
+        0);
+
+    QStringList errors;
+    {
+        const forms::ScopedErrorHandler handler([&errors](const QString& error) { errors << error; });
+        click(w, "botaogravarecado");
+    }
+    EXPECT_EQ(errors,
+              QStringList{table + QStringLiteral(": o arquivo foi substituído por outro enquanto estava em "
+                                                 "uso; a gravação não foi feita")});
+    EXPECT_EQ(recordCount(Table::Recado), 1u);
+    EXPECT_EQ(bytesOf(kept), before);
+    EXPECT_TRUE(boxes.seen.empty());
 }
 
 TEST_F(ReceivedWindowTest, RecadosAgainBringsTheOpenWindowBackWithWhatWasTyped) {
