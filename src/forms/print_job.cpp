@@ -227,6 +227,15 @@ void PrintJob::text(double row, double col, const QString& text, const PrintFont
     m_document.lastPage().addText(row, col, text, index, align);
 }
 
+void PrintJob::textWithin(double row, double col, const QString& text, const PrintFont& font, double width) {
+    if (!m_pageOpen) {
+        startPage();
+    }
+    const std::uint8_t index = m_document.fontIndex(font);
+    const FittedText fitted = fitToWidth(text, font, width);
+    m_document.lastPage().addText(row, col, fitted.text, index, PrintAlign::Left, width, fitted.stretch);
+}
+
 void PrintJob::line(double row, double fromCol, double toCol, double pen) {
     if (!m_pageOpen) {
         startPage();
