@@ -3,8 +3,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -54,20 +52,6 @@ int resolution(int quality) {
         default:
             return quality > 0 ? quality : 600;
     }
-}
-
-// A PDF file that can be written: its folder exists and the file can be opened for writing.
-bool writable(const QString& path) {
-    const bool existed = QFileInfo::exists(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        return false;
-    }
-    file.close();
-    if (!existed) {
-        QFile::remove(path);
-    }
-    return true;
 }
 
 // Paints every page; pump, when given, lets window messages run on its budget between pages.
@@ -179,7 +163,7 @@ bool PrintJob::open(const ChosenPrinter& printer, const PrintSetup& setup, bool 
     auto output = std::make_unique<Output>();
     QPrinter& p = output->printer;
     if (printer.toPdf()) {
-        if (!writable(printer.pdfFile)) {
+        if (pdfFileProblem(printer.pdfFile)) {
             return false;
         }
         p.setOutputFormat(QPrinter::PdfFormat);

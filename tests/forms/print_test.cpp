@@ -2,9 +2,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -16,13 +19,16 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 #include "forms/busy.h"
 #include "forms/print_document.h"
 #include "forms/print_job.h"
 #include "forms/printer_choice.h"
+#include "support/gui_driving.h"
 #include "support/pdf_support.h"
+#include "support/window_fit.h"
 
 namespace {
 
@@ -531,6 +537,172 @@ TEST(PrinterChoice, EnterChoosesFromTheListAndPressesTheButtonTabbedTo) {
             QTest::keyClick(w->focusWidget(), Qt::Key_Return);
         });
         EXPECT_EQ(forms::choosePrinter().name, c.chosen);
+    }
+}
+
+// A PDF file that cannot be written: OK says so in the box, naming the folder, and leaves the box
+// open with the keyboard on the file's name; once corrected, Enter there chooses it.
+struct UnwritableCase {
+    const char* name;
+    const char* typed;    // the file typed, in the test's folder
+    const char* says;     // what the box says
+    const char* place;    // the folder (or path) it names, in the test's folder
+    const char* file;     // a regular file made first, or nullptr
+    const char* folder;   // a folder made first, or nullptr
+    bool enter;           // the file given with Enter in its box, else with a click on OK
+    bool refuse = false;  // the test's folder takes no file
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrinterChoiceUnwritablePdf : public ::testing::TestWithParam<UnwritableCase> {};
+
+// A folder as a line of the box shows it: whole, or, where it is too long, with a middle part left
+// out for "…" and both its ends shown.
+bool namesInItsPlace(const QString& shown, const QString& place) {
+    if (shown == place) {
+        return true;
+    }
+    const qsizetype mark = shown.indexOf(QChar(0x2026));
+    const QString start = shown.left(mark);
+    const QString end = shown.mid(mark + 1);
+    return mark > 0 && start.size() > 8 && end.size() > 8 && place.startsWith(start) && place.endsWith(end);
+}
+
+TEST_P(PrinterChoiceUnwritablePdf, IsSaidInTheBoxNamingTheFolderAndCorrectedThere) {
+    const UnwritableCase& c = GetParam();
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    if (c.file != nullptr) {
+        QFile made(root.filePath(QString::fromLatin1(c.file)));
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    if (c.folder != nullptr) {
+        ASSERT_TRUE(root.mkdir(QString::fromLatin1(c.folder)));
+    }
+    ASSERT_TRUE(root.mkdir(QStringLiteral("outra")));
+    std::optional<forms::ScopedPdfFolderRefusal> refusal;
+    if (c.refuse) {
+        refusal.emplace(dir.path());
+    }
+    const QString typed = root.filePath(QString::fromLatin1(c.typed));
+    const QString place = QDir::cleanPath(root.filePath(QString::fromLatin1(c.place)));
+
+    bool stayedOpen = false;
+    QString says;
+    QString named;
+    QString namedInFull;
+    QWidget* focus = nullptr;
+    QStringList faults;
+    bool clearedByTyping = false;
+    whenWindow(QStringLiteral("janelaimpressora"), [&](QWidget* w) {
+        testing_support::activate(w);
+        QTest::keyClick(testing_support::child(w, "lstimpressoras"), Qt::Key_End);
+        QWidget* file = testing_support::child(w, "txarquivopdf");
+        testing_support::retype(file, typed);
+        if (c.enter) {
+            QTest::keyClick(file, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(testing_support::child(w, "btok"), Qt::LeftButton);
+        }
+        stayedOpen = w->isVisible();
+        auto* problem = testing_support::child<QLabel>(w, "lbavisopdf");
+        auto* folder = testing_support::child<QLabel>(w, "lbpastapdf");
+        says = problem->isVisible() ? problem->text() : QString();
+        named = folder->isVisible() ? folder->text() : QString();
+        namedInFull = folder->toolTip();
+        focus = QApplication::focusWidget();
+        faults = testing_support::layoutFaults(w);
+        testing_support::retype(file, root.filePath(QStringLiteral("outra/certo")));
+        clearedByTyping = !problem->isVisible() && !folder->isVisible();
+        QTest::keyClick(file, Qt::Key_Return);
+    });
+    const ChosenPrinter chosen = forms::choosePrinter(QStringLiteral("KORVINE.pdf"));
+
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(says, QString::fromUtf8(c.says));
+    EXPECT_TRUE(namesInItsPlace(named, place)) << named.toStdString() << " for " << place.toStdString();
+    EXPECT_EQ(namedInFull.toStdString(), place.toStdString());
+    EXPECT_EQ(focus != nullptr ? focus->objectName() : QString(), QStringLiteral("txarquivopdf"));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(clearedByTyping) << "the message stays while the name is corrected";
+    EXPECT_EQ(chosen.name, forms::pdfPrinterName());
+    EXPECT_EQ(chosen.pdfFile, root.filePath(QStringLiteral("outra/certo.pdf")));
+    EXPECT_FALSE(QFile::exists(chosen.pdfFile)) << "the file tried is left as it was";
+    if (c.folder == nullptr) {
+        EXPECT_FALSE(QFileInfo::exists(typed + QStringLiteral(".pdf")) || QFileInfo::exists(typed));
+    }
+}
+
+const char* const kMissing = "A pasta do arquivo PDF não foi encontrada:";
+const char* const kRefused = "O arquivo PDF não pode ser gravado na pasta:";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PrinterChoiceUnwritablePdf,
+    ::testing::Values(
+        UnwritableCase{"FolderMissing", "falta/lista", kMissing, "falta", nullptr, nullptr, true},
+        UnwritableCase{"FolderUnderARegularFile", "notas.txt/lista.pdf", kMissing, "notas.txt", "notas.txt",
+                       nullptr, false},
+        UnwritableCase{"FolderRefusing", "lista.pdf", kRefused, ".", nullptr, nullptr, true, true},
+        UnwritableCase{"AFolderOfThatName", "lista.pdf", "Já existe uma pasta com o nome do arquivo PDF:",
+                       "lista.pdf", nullptr, "lista.pdf", false}),
+    [](const ::testing::TestParamInfo<UnwritableCase>& p) { return std::string(p.param.name); });
+
+// A folder that refuses the file refuses the print into it as well.
+TEST(PrintJob, APdfFileInAFolderThatRefusesItOpensNothing) {
+    QTemporaryDir dir;
+    const forms::ScopedPdfFolderRefusal refusal(dir.path());
+    PrintJob job;
+    EXPECT_FALSE(job.open(ChosenPrinter{forms::pdfPrinterName(), dir.filePath(QStringLiteral("x.pdf"))},
+                          forms::PrintSetup{}, false));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+// Sets an environment variable for its lifetime.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const QString& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~ScopedEnvironment() {
+        if (m_had) {
+            qputenv(m_name, m_value);
+        } else {
+            qunsetenv(m_name);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_value;
+};
+
+// The file first proposed lies in the home folder, or, when there is no home folder, in the current
+// folder (which exists): never in a folder that is not there.
+TEST(PrinterChoice, ProposesTheFileInTheHomeFolderOrInTheCurrentOneWhenThereIsNoHome) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("casa")));
+    struct Case {
+        const char* home;
+        QString proposed;
+    };
+    for (const Case& c : {Case{"casa", QDir(dir.filePath(QStringLiteral("casa"))).filePath("KORVINE.pdf")},
+                          Case{"falta", QDir::current().filePath(QStringLiteral("KORVINE.pdf"))}}) {
+        SCOPED_TRACE(c.home);
+        const ScopedEnvironment home("HOME", dir.filePath(QString::fromLatin1(c.home)));
+        QString proposed;
+        whenWindow(QStringLiteral("janelaimpressora"), [&proposed](QWidget* w) {
+            proposed = w->findChild<QLineEdit*>(QStringLiteral("txarquivopdf"))->text();
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btcancela")), Qt::LeftButton);
+        });
+        forms::choosePrinter(QStringLiteral("KORVINE.pdf"));
+        EXPECT_EQ(proposed.toStdString(), c.proposed.toStdString());
     }
 }
 
