@@ -18,8 +18,8 @@ constexpr double kFineDotsPerInch = 1200;
 constexpr double kPointsPerInch = 72;
 constexpr double kStretchUnit = 10000;  // a stretch is kept in ten-thousandths
 constexpr std::uint16_t kAsDrawn = 10000;
-constexpr double kKeptApart = 0.5;  // millimetres left free after a text narrowed or cut
-constexpr QChar kCutMark(0x2026);   // "…", which Windows-1252 holds as well
+constexpr double kKeptApart = 1;   // millimetres left free after a text narrowed or cut, about a blank
+constexpr QChar kCutMark(0x2026);  // "…", which Windows-1252 holds as well
 
 double mm(float value) {
     return static_cast<double>(value);

@@ -274,7 +274,7 @@ TEST(PrintedWidth, MeasuresInMillimetres) {
 
 const PrintFont kArial10{QStringLiteral("Arial"), 10, false, false};
 const QString kMark(QChar(0x2026));
-constexpr double kKeptApart = 0.5;  // what a narrowed or cut text leaves free before its width ends
+constexpr double kKeptApart = 1;  // what a narrowed or cut text leaves free before its width ends
 
 enum class Fit : std::uint8_t { Whole, Narrower, Cut };
 
@@ -345,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"FitsExactly", kTenDigits, kArial10, forms::printedWidth(kTenDigits, kArial10), Fit::Whole},
         FitCase{"Empty", QString(), kArial10, 5, Fit::Whole},
         FitCase{"SlightlyTooWide", kTenDigits, kArial10, 7.5 * kDigit, Fit::Narrower},
-        FitCase{"NarrowedNearlyToHalf", kTenDigits, kArial10, 5.5 * kDigit, Fit::Narrower},
+        FitCase{"NarrowedNearlyToHalf", kTenDigits, kArial10, 5.75 * kDigit, Fit::Narrower},
         FitCase{"TooWideEvenAtHalf", kTenDigits, kArial10, 4 * kDigit, Fit::Cut},
         FitCase{"SmallFontIsNeverNarrowed", kTenDigits, PrintFont{QStringLiteral("Arial"), 4}, 5, Fit::Cut},
         FitCase{"CutAfterABlank", QStringLiteral("0123 4567 89"), kArial10,
