@@ -155,16 +155,14 @@ void printDetail(forms::PrintJob& job, double& row, const store::WorkArea& area)
         storedText(area, "nomefunc", 30),
         entry(environment::VETSITUACAO, area.getN("situacao"))};
     for (std::size_t i = 0; i < kColumns.size(); ++i) {
-        // Each value is cut where the next column starts (the last where the rules end).
+        // Each value within its column: up to the next one (the last up to the rules' end).
         const double end = i + 1 < kColumns.size() ? kColumns[i + 1].col : kRuleTo;
-        job.text(row, kColumns[i].col, forms::fitToWidth(values[i], kLineFont, end - kColumns[i].col),
-                 kLineFont);
+        job.textWithin(row, kColumns[i].col, values[i], kLineFont, end - kColumns[i].col);
     }
     const QString subject = subjectText(area);
     if (!subject.isEmpty()) {
         row += kStep;
-        job.text(row, kSubjectCol, forms::fitToWidth(subject, kSubjectFont, kRuleTo - kSubjectCol),
-                 kSubjectFont);
+        job.textWithin(row, kSubjectCol, subject, kSubjectFont, kRuleTo - kSubjectCol);
     }
     row += kStep;
 }

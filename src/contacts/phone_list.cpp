@@ -101,11 +101,10 @@ void recordPages(forms::PrintJob& job, store::WorkArea& agenda) {
             headerDue = false;
         }
         for (std::size_t i = 0; i < kColumns.size(); ++i) {
-            // Each value is cut where the next column starts (the last where the lines end).
+            // Each value within its column: up to the next one (the last up to the lines' end).
             const double end = i + 1 < kColumns.size() ? kColumns[i + 1].col : kLineTo;
-            job.text(row, kColumns[i].col,
-                     forms::fitToWidth(fieldText(agenda, fields[i]), kLineFont, end - kColumns[i].col),
-                     kLineFont);
+            job.textWithin(row, kColumns[i].col, fieldText(agenda, fields[i]), kLineFont,
+                           end - kColumns[i].col);
         }
         ++count;
         pump.tick();

@@ -4,7 +4,9 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace forms {
@@ -14,6 +16,10 @@ namespace {
 constexpr double kMillimetresPerInch = 25.4;
 constexpr double kFineDotsPerInch = 1200;
 constexpr double kPointsPerInch = 72;
+constexpr double kStretchUnit = 10000;  // a stretch is kept in ten-thousandths
+constexpr std::uint16_t kAsDrawn = 10000;
+constexpr double kKeptApart = 1;   // millimetres left free after a text narrowed or cut, about a blank
+constexpr QChar kCutMark(0x2026);  // "…", which Windows-1252 holds as well
 
 double mm(float value) {
     return static_cast<double>(value);
@@ -54,26 +60,45 @@ double printedWidth(const QString& text, const PrintFont& font) {
     return Measure(font).width(text);
 }
 
-QString fitToWidth(const QString& text, const PrintFont& font, double width) {
+FittedText fitToWidth(const QString& text, const PrintFont& font, double width) {
     const Measure measure(font);
-    if (measure.width(text) <= width) {
-        return text;
+    const double natural = measure.width(text);
+    if (natural <= width) {
+        return {text, 1};
     }
-    // The widest start that fits: widths grow with the length.
-    qsizetype fits = 0;
+    const double room = std::max(0.0, width - kKeptApart);
+    const double size = font.size > 0 ? font.size : 1;
+    const double narrowest =
+        std::ceil(std::min(1.0, kNarrowestPrintPoints / size) * kStretchUnit) / kStretchUnit;
+    const double stretch = std::floor(room / natural * kStretchUnit) / kStretchUnit;
+    if (stretch >= narrowest) {
+        return {text, stretch};
+    }
+    // The widest start that fits with the mark in the narrowest letters: widths grow with the length.
+    const QString mark(kCutMark);
+    const auto fits = [&](qsizetype length) {
+        return measure.width(text.left(length) + mark) * narrowest <= room;
+    };
+    if (!fits(0)) {
+        return {QString(), narrowest};
+    }
+    qsizetype fitting = 0;
     qsizetype wider = text.size();
-    while (wider - fits > 1) {
-        const qsizetype mid = (fits + wider) / 2;
-        if (measure.width(text.left(mid)) <= width) {
-            fits = mid;
+    while (wider - fitting > 1) {
+        const qsizetype mid = (fitting + wider) / 2;
+        if (fits(mid)) {
+            fitting = mid;
         } else {
             wider = mid;
         }
     }
-    if (fits > 0 && text.at(fits - 1).isHighSurrogate()) {
-        --fits;
+    if (fitting > 0 && text.at(fitting - 1).isHighSurrogate()) {
+        --fitting;
     }
-    return text.left(fits);
+    while (fitting > 0 && text.at(fitting - 1).isSpace()) {
+        --fitting;
+    }
+    return {text.left(fitting) + mark, narrowest};
 }
 
 QString printFamily(const QString& name) {
@@ -90,7 +115,8 @@ QString printFamily(const QString& name) {
     return name.trimmed();
 }
 
-void RecordedPage::addText(double row, double col, const QString& text, std::uint8_t font, PrintAlign align) {
+void RecordedPage::addText(double row, double col, const QString& text, std::uint8_t font, PrintAlign align,
+                           double width, double stretch) {
     if (text.isEmpty()) {
         return;
     }
@@ -98,9 +124,11 @@ void RecordedPage::addText(double row, double col, const QString& text, std::uin
     if (utf8.size() > 0xFFFF) {
         utf8.resize(0xFFFF);
     }
-    m_texts.push_back(Text{static_cast<float>(row), static_cast<float>(col),
-                           static_cast<std::uint32_t>(m_chars.size()),
-                           static_cast<std::uint16_t>(utf8.size()), font, align});
+    m_texts.push_back(
+        Text{static_cast<float>(row), static_cast<float>(col), static_cast<std::uint32_t>(m_chars.size()),
+             static_cast<std::uint16_t>(utf8.size()), font, align,
+             static_cast<std::uint16_t>(std::clamp(qRound(width * 100), 0, 0xFFFF)),
+             static_cast<std::uint16_t>(std::clamp(qRound(stretch * kStretchUnit), 1, 0xFFFF))});
     m_chars += utf8;
 }
 
@@ -150,7 +178,8 @@ std::vector<PrintedText> PrintDocument::texts(int index) const {
     std::vector<PrintedText> out;
     out.reserve(p.texts().size());
     for (const RecordedPage::Text& t : p.texts()) {
-        out.push_back(PrintedText{t.row, t.col, p.textOf(t), font(t.font), t.align});
+        out.push_back(PrintedText{t.row, t.col, p.textOf(t), font(t.font), t.align, t.width / 100.0,
+                                  t.stretch / kStretchUnit});
     }
     return out;
 }
@@ -202,14 +231,25 @@ void PrintDocument::paint(QPainter& painter, int index) const {
             metrics = QFontMetricsF(f);
         }
         const QString text = p.textOf(t);
+        const double stretch = t.stretch / kStretchUnit;
         double x = mm(t.col) * fine;
         if (t.align == PrintAlign::Right) {
-            x -= metrics.horizontalAdvance(text);
+            x -= metrics.horizontalAdvance(text) * stretch;
         } else if (t.align == PrintAlign::Center) {
-            x -= metrics.horizontalAdvance(text) / 2;
+            x -= metrics.horizontalAdvance(text) * stretch / 2;
         }
         // The row is the top of the text.
-        painter.drawText(QPointF(x, mm(t.row) * fine + metrics.ascent()), text);
+        const QPointF at(x, mm(t.row) * fine + metrics.ascent());
+        if (t.stretch == kAsDrawn) {
+            painter.drawText(at, text);
+        } else {
+            // Narrower letters: the text drawn in a space squeezed sideways from its start.
+            const QTransform plain = painter.transform();
+            painter.translate(at);
+            painter.scale(stretch, 1);
+            painter.drawText(QPointF(0, 0), text);
+            painter.setTransform(plain);
+        }
     }
     painter.restore();
 }

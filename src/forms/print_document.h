@@ -23,13 +23,16 @@ struct PrintFont {
 enum class PrintAlign : std::uint8_t { Left, Right, Center };
 
 // A text of a page as tests and the preview read it; rows and columns in millimetres from the top
-// and the left edge of the paper.
+// and the left edge of the paper. A text printed within a width names it, and its letters' width
+// against the font's (1: as the font draws them, less: narrower).
 struct PrintedText {
     double row = 0;
     double col = 0;
     QString text;
     PrintFont font;
     PrintAlign align = PrintAlign::Left;
+    double width = 0;  // 0: printed without a width to keep within
+    double stretch = 1;
 };
 
 // A horizontal line from one column to another, pen width in millimetres.
@@ -51,7 +54,8 @@ struct PrintSetup {
 // One page held compactly: fixed-size items and the texts' characters (UTF-8) in one buffer.
 class RecordedPage {
   public:
-    void addText(double row, double col, const QString& text, std::uint8_t font, PrintAlign align);
+    void addText(double row, double col, const QString& text, std::uint8_t font, PrintAlign align,
+                 double width = 0, double stretch = 1);
     void addLine(double row, double fromCol, double toCol, double pen);
     void squeeze();  // gives back spare capacity once the page is complete
     std::size_t bytes() const;
@@ -63,6 +67,8 @@ class RecordedPage {
         std::uint16_t length;
         std::uint8_t font;
         PrintAlign align;
+        std::uint16_t width;    // hundredths of a millimetre, 0: none
+        std::uint16_t stretch;  // ten-thousandths: 10000 as the font draws it
     };
     struct Line {
         float row;
@@ -113,8 +119,22 @@ class PrintDocument {
 
 // The width in millimetres of text printed in font.
 double printedWidth(const QString& text, const PrintFont& font);
-// The longest start of text that, printed in font, is at most width millimetres wide.
-QString fitToWidth(const QString& text, const PrintFont& font, double width);
+
+// The narrowest letters printed: those of a font of this size in points, still legible on paper.
+constexpr double kNarrowestPrintPoints = 5;
+
+// A text as it is printed within a width: its letters' width against the font's, and the text,
+// which ends in "…" when it had to be cut.
+struct FittedText {
+    QString text;
+    double stretch = 1;
+};
+
+// Text printed in font within width millimetres: as the font draws it when it fits; else narrower,
+// just enough to end a little before the width (so that it keeps apart from what follows), but with
+// letters no narrower than a kNarrowestPrintPoints font's; a text that does not fit even then is cut
+// there and ends in "…".
+FittedText fitToWidth(const QString& text, const PrintFont& font, double width);
 
 // The family that draws a font the program names: the metric-compatible Liberation fonts stand in
 // for "Arial", "Times New Roman" and "Courier New".

@@ -3,8 +3,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -54,20 +52,6 @@ int resolution(int quality) {
         default:
             return quality > 0 ? quality : 600;
     }
-}
-
-// A PDF file that can be written: its folder exists and the file can be opened for writing.
-bool writable(const QString& path) {
-    const bool existed = QFileInfo::exists(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        return false;
-    }
-    file.close();
-    if (!existed) {
-        QFile::remove(path);
-    }
-    return true;
 }
 
 // Paints every page; pump, when given, lets window messages run on its budget between pages.
@@ -179,7 +163,7 @@ bool PrintJob::open(const ChosenPrinter& printer, const PrintSetup& setup, bool 
     auto output = std::make_unique<Output>();
     QPrinter& p = output->printer;
     if (printer.toPdf()) {
-        if (!writable(printer.pdfFile)) {
+        if (pdfFileProblem(printer.pdfFile)) {
             return false;
         }
         p.setOutputFormat(QPrinter::PdfFormat);
@@ -225,6 +209,15 @@ void PrintJob::text(double row, double col, const QString& text, const PrintFont
     }
     const std::uint8_t index = m_document.fontIndex(font);
     m_document.lastPage().addText(row, col, text, index, align);
+}
+
+void PrintJob::textWithin(double row, double col, const QString& text, const PrintFont& font, double width) {
+    if (!m_pageOpen) {
+        startPage();
+    }
+    const std::uint8_t index = m_document.fontIndex(font);
+    const FittedText fitted = fitToWidth(text, font, width);
+    m_document.lastPage().addText(row, col, fitted.text, index, PrintAlign::Left, width, fitted.stretch);
 }
 
 void PrintJob::line(double row, double fromCol, double toCol, double pen) {

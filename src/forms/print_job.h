@@ -31,6 +31,9 @@ class PrintJob {
     void startPage();
     void text(double row, double col, const QString& text, const PrintFont& font,
               PrintAlign align = PrintAlign::Left);
+    // A left-aligned text kept within width millimetres from the column: whole and as the font draws
+    // it when it fits, else narrower or cut as fitToWidth says.
+    void textWithin(double row, double col, const QString& text, const PrintFont& font, double width);
     void line(double row, double fromCol, double toCol, double pen);
     void endPage();
 

@@ -2,15 +2,20 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPalette>
 #include <QPrinterInfo>
 #include <QPushButton>
 
 #include "forms/form_registry.h"
+#include "forms/guarded.h"
 #include "forms/list_box.h"
 #include "forms/modal_window.h"
 #include "forms/push_button.h"
@@ -22,9 +27,19 @@ namespace {
 
 PrinterChoiceHandler* g_handler = nullptr;
 const ScopedInstalledPrinters* g_printers = nullptr;
+const ScopedPdfFolderRefusal* g_refusals = nullptr;
 
-constexpr int kWidth = 420;
-constexpr int kHeight = 300;
+constexpr int kWidth = 520;
+constexpr int kHeight = 330;
+
+// The file first proposed: in the home folder, or in the current one when there is no home folder.
+QString proposedPdfFile(const QString& pdfName) {
+    const QDir home = QDir::home();
+    if (home.exists() || !QDir::current().exists()) {
+        return home.filePath(pdfName);
+    }
+    return QDir::current().filePath(pdfName);
+}
 
 // The box's file name made a PDF file's: blanks trimmed, ".pdf" added when it has no suffix.
 QString pdfPath(const QString& typed) {
@@ -63,10 +78,25 @@ class ChoiceBox : public QDialog {
         m_file = new TextBox(this);
         m_file->setObjectName(QStringLiteral("txarquivopdf"));
         m_file->setGeometry(95, 200, kWidth - 145, 24);
-        m_file->setText(QDir::home().filePath(pdfName));
+        m_file->setText(proposedPdfFile(pdfName));
         m_browse = new PushButton(QStringLiteral("..."), this);
         m_browse->setObjectName(QStringLiteral("btarquivopdf"));
         m_browse->setGeometry(kWidth - 45, 200, 35, 24);
+
+        // Why the file cannot be written, and the folder, shown once OK finds it so.
+        m_problem = new QLabel(this);
+        m_problem->setObjectName(QStringLiteral("lbavisopdf"));
+        m_problem->setGeometry(10, 230, kWidth - 20, 20);
+        m_place = new QLabel(this);
+        m_place->setObjectName(QStringLiteral("lbpastapdf"));
+        m_place->setGeometry(10, 250, kWidth - 20, 20);
+        for (QLabel* label : {m_problem, m_place}) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, Qt::red);
+            label->setPalette(palette);
+            label->setTextFormat(Qt::PlainText);
+            label->hide();
+        }
 
         auto* ok = new PushButton(QStringLiteral("OK"), this);
         ok->setObjectName(QStringLiteral("btok"));
@@ -81,12 +111,28 @@ class ChoiceBox : public QDialog {
         connect(m_list, &QListWidget::itemDoubleClicked, this, &ChoiceBox::choose);
         connect(m_list, &QListWidget::currentRowChanged, this, &ChoiceBox::followRow);
         connect(m_browse, &QPushButton::clicked, this, &ChoiceBox::browseFile);
-        m_file->setEnterAction([this] { choose(); });
+        connect(m_file, &QLineEdit::textChanged, this, &ChoiceBox::clearProblem);
+        // Enter in the file's name chooses; the keyboard stays there when the file cannot be written.
+        m_enter = userAction(m_file, [this] { choose(); });
+        m_file->installEventFilter(this);
         followRow();
         m_list->setFocus();
     }
 
     ChosenPrinter chosen() const { return m_chosen; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_file && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                m_enter();
+                return true;
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
 
   private:
     bool pdfRow() const { return m_list->currentRow() == m_list->count() - 1; }
@@ -94,6 +140,20 @@ class ChoiceBox : public QDialog {
     void followRow() {
         m_file->setEnabled(pdfRow());
         m_browse->setEnabled(pdfRow());
+        clearProblem();
+    }
+
+    void showProblem(const PdfFileProblem& problem) {
+        m_problem->setText(problem.text);
+        m_place->setText(m_place->fontMetrics().elidedText(problem.place, Qt::ElideMiddle, m_place->width()));
+        m_place->setToolTip(problem.place);
+        m_problem->show();
+        m_place->show();
+    }
+
+    void clearProblem() {
+        m_problem->hide();
+        m_place->hide();
     }
 
     void browseFile() {
@@ -115,7 +175,14 @@ class ChoiceBox : public QDialog {
                 m_file->setFocus();
                 return;
             }
-            m_chosen = ChosenPrinter{pdfPrinterName(), QFileInfo(path).absoluteFilePath()};
+            const QString file = QFileInfo(path).absoluteFilePath();
+            if (const std::optional<PdfFileProblem> problem = pdfFileProblem(file)) {
+                // The person corrects the file's name here; the box stays open.
+                showProblem(*problem);
+                m_file->setFocus();
+                return;
+            }
+            m_chosen = ChosenPrinter{pdfPrinterName(), file};
         } else {
             m_chosen = ChosenPrinter{item->text(), {}};
         }
@@ -125,6 +192,9 @@ class ChoiceBox : public QDialog {
     ListBox* m_list;
     TextBox* m_file;
     PushButton* m_browse;
+    QLabel* m_problem;
+    QLabel* m_place;
+    std::function<void()> m_enter;
     ChosenPrinter m_chosen;
 };
 
@@ -147,6 +217,44 @@ ChosenPrinter choosePrinter(const QString& pdfName) {
     }
     box.exec();
     return box.chosen();
+}
+
+std::optional<PdfFileProblem> pdfFileProblem(const QString& path) {
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        return PdfFileProblem{QStringLiteral("A pasta do arquivo PDF não foi encontrada:"), folder};
+    }
+    if (file.isDir()) {
+        return PdfFileProblem{QStringLiteral("Já existe uma pasta com o nome do arquivo PDF:"),
+                              file.absoluteFilePath()};
+    }
+    const PdfFileProblem refused{QStringLiteral("O arquivo PDF não pode ser gravado na pasta:"), folder};
+    for (const ScopedPdfFolderRefusal* r = g_refusals; r != nullptr; r = r->m_previous) {
+        if (QFileInfo(r->m_folder).absoluteFilePath() == folder) {
+            return refused;
+        }
+    }
+    // Opened for writing as the print will open it; a file made only to be tried goes again.
+    const bool existed = file.exists();
+    QFile tried(path);
+    if (!tried.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        return refused;
+    }
+    tried.close();
+    if (!existed) {
+        QFile::remove(path);
+    }
+    return std::nullopt;
+}
+
+ScopedPdfFolderRefusal::ScopedPdfFolderRefusal(const QString& folder)
+    : m_previous(g_refusals), m_folder(folder) {
+    g_refusals = this;
+}
+
+ScopedPdfFolderRefusal::~ScopedPdfFolderRefusal() {
+    g_refusals = m_previous;
 }
 
 ScopedInstalledPrinters::ScopedInstalledPrinters(QStringList names, QString defaultPrinter)

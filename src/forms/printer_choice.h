@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <optional>
 
 namespace forms {
 
@@ -20,8 +21,35 @@ QString pdfPrinterName();
 
 // The printer-choice box: the installed printers with the system's default preselected, and the PDF
 // entry (preselected when there is no default), with the file's name beside it (pdfName in the
-// user's home folder at first); OK and Cancel. Modal; returns when it is closed.
+// user's home folder at first, or in the current folder when the home folder does not exist); OK
+// and Cancel. A PDF file that cannot be written is said in the box, which stays open until the
+// file is corrected or the box cancelled. Modal; returns when it is closed.
 ChosenPrinter choosePrinter(const QString& pdfName = QStringLiteral("korvine.pdf"));
+
+// Why a PDF file cannot be written, as the printer-choice box says it: what is wrong, and the
+// folder (or the path) it is about.
+struct PdfFileProblem {
+    QString text;
+    QString place;
+};
+
+// Nothing when a PDF file can be written at path: its folder exists and takes the file.
+std::optional<PdfFileProblem> pdfFileProblem(const QString& path);
+
+// Test seam: while one lives, no PDF file can be written in folder, as in a folder the person may
+// not write to.
+class ScopedPdfFolderRefusal {
+  public:
+    explicit ScopedPdfFolderRefusal(const QString& folder);
+    ~ScopedPdfFolderRefusal();
+    ScopedPdfFolderRefusal(const ScopedPdfFolderRefusal&) = delete;
+    ScopedPdfFolderRefusal& operator=(const ScopedPdfFolderRefusal&) = delete;
+
+  private:
+    const ScopedPdfFolderRefusal* m_previous;
+    QString m_folder;
+    friend std::optional<PdfFileProblem> pdfFileProblem(const QString& path);
+};
 
 // Test seam: the printers the box lists, in place of the installed ones, and the default among them
 // (none when empty), for its lifetime.

@@ -460,18 +460,39 @@ TEST_F(ReportTest, TheHeaderInItsPlacesAndEveryValueOfADetailLineUnderItsColumn)
 }
 
 // The words of a detail line as printed into a PDF file: each starts in a column and ends before
-// the next one starts (the last before the rules end), so that no value runs into another.
-TEST_F(ReportTest, ALongValueIsCutWhereTheNextColumnStarts) {
-    add({"20240310", "ANA", 1, "20240311", "", 2, "08:30", "MARIA APARECIDA DOS SANTOS GUSMÃO", "16:45"});
+// the next one starts (the last before the rules end), so that no value runs into another. An
+// attendant of 30 capitals with accents, wider than its column, is printed whole in narrower
+// letters of the same size; a subject of 150 characters, wider than the rules, likewise; one typed
+// on two lines prints its line break as a blank. In the file as on the preview.
+TEST_F(ReportTest, ALongValueIsPrintedWholeInNarrowerLettersInsideItsColumn) {
+    const QString attendant = QStringLiteral("ANA CONCEIÇÃO ARAÚJO GUIMARÃES");
+    ASSERT_EQ(attendant.size(), 30);
+    std::string longSubject;
+    for (int i = 0; longSubject.size() < 170; ++i) {
+        longSubject += "ORCAMENTO" + std::to_string(i) + " ";
+    }
+    const QString subject = QString::fromStdString(longSubject.substr(0, 150)).trimmed();
+    const QByteArray attendantBytes = attendant.toUtf8();
+    add({"20240310", "ANA", 1, "20240311", longSubject.c_str(), 2, "08:30", attendantBytes.constData(),
+         "16:45"});
+    add({"20240310", "BRUNO", 1, "", "ORCAMENTO\r\nLINHA2", 1, "09:00"});
     const QString pdf = m_dir.filePath(QStringLiteral("agendamentos.pdf"));
     m_choice.answers = {forms::ChosenPrinter{forms::pdfPrinterName(), pdf}};
     run(QStringLiteral("10032024"), QStringLiteral("10032024"), 1);
     ASSERT_TRUE(m_boxes.seen.empty());
 
     std::vector<pdf_support::Word> line;
+    QStringList subjectWords;
+    double subjectEnd = 0;
+    QStringList twoLines;
     for (const pdf_support::Word& w : pdf_support::words(pdf)) {
         if (std::abs(w.yMin - pdf_support::points(34)) <= 1.5) {
             line.push_back(w);
+        } else if (std::abs(w.yMin - pdf_support::points(38)) <= 1.5) {
+            subjectWords << w.text;
+            subjectEnd = std::max(subjectEnd, w.xMax);
+        } else if (std::abs(w.yMin - pdf_support::points(46)) <= 1.5) {
+            twoLines << w.text;
         }
     }
     std::sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.xMin < b.xMin; });
@@ -491,78 +512,47 @@ TEST_F(ReportTest, ALongValueIsCutWhereTheNextColumnStarts) {
                 << line[i - 1].text.toStdString() << " is printed over " << w.text.toStdString();
         }
     }
-    EXPECT_TRUE(words.contains(QStringLiteral("Aberto"))) << words.join(u' ').toStdString();
-    EXPECT_TRUE(words.contains(QStringLiteral("16:45"))) << words.join(u' ').toStdString();
-
-    // The attendant is the widest start of the name that fits its column.
-    m_choice.answers = {forms::ChosenPrinter{QStringLiteral("Laser"), {}}};
-    RecordedPrints prints;
-    press("botaoimprime");
-    ASSERT_EQ(prints.jobs.size(), 1U);
-    const auto& page = prints.jobs[0].pages.at(0);
-    const forms::PrintedText* attendant = nullptr;
-    for (const auto& t : page.texts) {
-        if (t.row == 34 && t.col == 195) {
-            attendant = &t;
-        }
-    }
-    ASSERT_NE(attendant, nullptr);
-    const QString name = QStringLiteral("MARIA APARECIDA DOS SANTOS GUS");
-    ASSERT_TRUE(name.startsWith(attendant->text)) << attendant->text.toStdString();
-    ASSERT_LT(attendant->text.size(), name.size());
-    EXPECT_LE(forms::printedWidth(attendant->text, attendant->font), 252 - 195);
-    EXPECT_GT(forms::printedWidth(name.left(attendant->text.size() + 1), attendant->font), 252 - 195);
-}
-
-// A subject of 150 characters is cut where the rules end, inside the paper; one typed on two lines
-// prints its line break as a blank, in the file as on the preview.
-TEST_F(ReportTest, TheSubjectStaysOnOneLineInsideTheRules) {
-    std::string longSubject;
-    for (int i = 0; longSubject.size() < 170; ++i) {
-        longSubject += "ORCAMENTO" + std::to_string(i) + " ";
-    }
-    add({"20240310", "ANA", 1, "", "ORCAMENTO\r\nLINHA2", 1, "08:00"});
-    add({"20240310", "BRUNO", 1, "", longSubject.c_str(), 1, "09:00"});
-    const QString pdf = m_dir.filePath(QStringLiteral("agendamentos.pdf"));
-    m_choice.answers = {forms::ChosenPrinter{forms::pdfPrinterName(), pdf}};
-    run(QStringLiteral("10032024"), QStringLiteral("10032024"), 1);
-    ASSERT_TRUE(m_boxes.seen.empty());
-
-    QStringList twoLines;
-    double rightmost = 0;
-    for (const pdf_support::Word& w : pdf_support::words(pdf)) {
-        if (std::abs(w.yMin - pdf_support::points(38)) <= 1.5) {
-            twoLines << w.text;
-        }
-        if (std::abs(w.yMin - pdf_support::points(46)) <= 1.5) {
-            rightmost = std::max(rightmost, w.xMax);
-        }
-    }
+    EXPECT_EQ(words.join(u' ').toStdString(),
+              "10/03/2024 08:30 ANA 11/03/2024 16:45 Ligação " + attendant.toStdString() + " Aberto");
+    EXPECT_EQ(subjectWords.join(u' ').toStdString(), subject.toStdString()) << "the subject is not whole";
+    EXPECT_LE(subjectEnd, pdf_support::points(280)) << "the subject runs past the rules";
     EXPECT_EQ(twoLines, QStringList({QStringLiteral("ORCAMENTO"), QStringLiteral("LINHA2")}));
-    EXPECT_GT(rightmost, pdf_support::points(200));
-    EXPECT_LE(rightmost, pdf_support::points(280) + 0.1) << "the subject runs past the rules";
 
+    // The preview's pages: the same texts, each with the width it was kept within and its letters'
+    // width, at the column's own size.
     m_choice.answers = {forms::ChosenPrinter{QStringLiteral("Laser"), {}}};
     control<QCheckBox>("txvisualizar")->setChecked(true);
     RecordedPrints prints;
-    QStringList previewed;
-    prints.onPreview = [&previewed](const forms::PrintDocument& document) {
-        for (const forms::PrintedText& t : document.texts(0)) {
-            if (t.col == 15 && (t.row == 38 || t.row == 46)) {
-                previewed << t.text;
+    std::vector<forms::PrintedText> previewed;
+    prints.onPreview = [&previewed](const forms::PrintDocument& document) { previewed = document.texts(0); };
+    press("botaoimprime");
+    const auto at = [&previewed](double row, double col) -> const forms::PrintedText* {
+        for (const forms::PrintedText& t : previewed) {
+            if (t.row == row && t.col == col) {
+                return &t;
             }
         }
+        return nullptr;
     };
-    press("botaoimprime");
-    ASSERT_EQ(previewed.size(), 2);
-    EXPECT_EQ(previewed[0], QStringLiteral("ORCAMENTO LINHA2"));
-    const QString whole = QString::fromStdString(longSubject.substr(0, 150));
-    const QString& cut = previewed[1];
-    const forms::PrintFont italic9{QStringLiteral("Arial"), 9, false, true};
-    EXPECT_TRUE(whole.startsWith(cut)) << cut.toStdString();
-    EXPECT_LT(cut.size(), whole.size());
-    EXPECT_LE(forms::printedWidth(cut, italic9), 280 - 15);
-    EXPECT_GT(forms::printedWidth(whole.left(cut.size() + 1), italic9), 280 - 15);
+    const forms::PrintedText* name = at(34, 195);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text, attendant);
+    EXPECT_EQ(name->width, 252 - 195);
+    EXPECT_LT(name->stretch, 1);
+    EXPECT_EQ(name->font, (forms::PrintFont{QStringLiteral("Arial"), 10}));
+    const forms::PrintedText* about = at(38, 15);
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->text, subject);
+    EXPECT_EQ(about->width, 280 - 15);
+    EXPECT_LT(about->stretch, 1);
+    EXPECT_EQ(about->font, (forms::PrintFont{QStringLiteral("Arial"), 9, false, true}));
+    const forms::PrintedText* called = at(34, 140);
+    ASSERT_NE(called, nullptr);
+    EXPECT_EQ(called->text, QStringLiteral("11/03/2024 16:45"));
+    EXPECT_EQ(called->stretch, 1) << "a value that fits keeps its letters";
+    const forms::PrintedText* joined = at(46, 15);
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->text, QStringLiteral("ORCAMENTO LINHA2"));
 }
 
 TEST_F(ReportTest, KindsAndSituationsOutsideTheListsLeaveTheirColumnsBlank) {

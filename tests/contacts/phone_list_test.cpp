@@ -2,9 +2,6 @@
 
 #include <QAction>
 #include <QFile>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
 #include <algorithm>
 #include <cmath>
 
@@ -161,6 +158,10 @@ TEST_P(PhoneListPages, LaysOutContactLinesCountAndClosingLines) {
         EXPECT_DOUBLE_EQ(first[4].col, 215);
         EXPECT_EQ(first[5].text, QStringLiteral("c") + number + QStringLiteral("@acme.com.br"));
         EXPECT_DOUBLE_EQ(first[5].col, 250);
+        for (const auto& t : first) {
+            EXPECT_EQ(t.stretch, 1) << "a value that fits keeps its letters";
+            EXPECT_EQ(t.font, (forms::PrintFont{QStringLiteral("Arial"), 8}));
+        }
         printed += c.linesPerPage[p] - 1;
         EXPECT_EQ(lineRows(page), c.closingRows[p]);
     }
@@ -239,64 +240,78 @@ TEST_F(PhoneListTest, APrinterThatCannotBePreparedPrintsNothingAndSaysNothing) {
     EXPECT_TRUE(m_boxes.seen.empty());
 }
 
-// An e-mail that fills its field (35 characters) and a name that fills its own: each is cut where its
-// column ends, the e-mail where the lines end, so that nothing leaves the lines or the paper.
-TEST_F(PhoneListTest, AValueWiderThanItsColumnIsCutWhereTheColumnEnds) {
-    const QString mail = QStringLiteral("ana.aparecida.mendes@empresa.com.br");
-    const QString name = QStringLiteral("MARIA APARECIDA DOS SANTOS GUSMAO WANDERLEY MOURAO");
-    ASSERT_EQ(mail.size(), 35);
-    ASSERT_EQ(name.size(), 50);
-    addContact(name, {{"un_amaitel", mail}, {"un_teletel", QStringLiteral("(11) 3333-4444")}});
-    m_choice.reset();  // the real box, into a PDF file through the preview
-    const QString path = m_dir.filePath(QStringLiteral("telefones.pdf"));
+// The printer-choice box as a person uses it: the PDF file's row (End), the file typed, OK; then the
+// preview's print button.
+void printIntoPdfFile(const QString& path) {
     whenWindow(QStringLiteral("janelaimpressora"), [path](QWidget* w) {
-        auto* list = w->findChild<QListWidget*>(QStringLiteral("lstimpressoras"));
-        list->setCurrentRow(list->count() - 1);
-        w->findChild<QLineEdit*>(QStringLiteral("txarquivopdf"))->setText(path);
-        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btok")), Qt::LeftButton);
+        QTest::keyClick(child(w, "lstimpressoras"), Qt::Key_End);
+        retype(child(w, "txarquivopdf"), path);
+        QTest::mouseClick(child(w, "btok"), Qt::LeftButton);
     });
     whenWindow(QStringLiteral("janelavisualiza"),
                [](QWidget* w) { w->findChild<QAction*>(QStringLiteral("acaoimprime"))->trigger(); });
+}
+
+// A 35-character e-mail of ordinary letters is wider than its column (250 to 290): it is printed
+// whole, in narrower letters of the same size, and ends inside the column; an e-mail too wide even
+// in the narrowest letters is cut and ends in "…". The PDF file and the recorded pages agree.
+TEST_F(PhoneListTest, AValueWiderThanItsColumnIsPrintedWholeInNarrowerLettersInsideIt) {
+    const QString mail = QStringLiteral("joao.conceicao.silva@empresa.com.br");
+    const QString wide = QString(24, QLatin1Char('m')) + QStringLiteral("@mmmmmm.com");
+    ASSERT_EQ(mail.size(), 35);
+    ASSERT_EQ(wide.size(), 35);
+    addContact(QStringLiteral("JOAO CONCEICAO SILVA"),
+               {{"un_amaitel", mail}, {"un_teletel", QStringLiteral("(11) 3333-4444")}});
+    addContact(QStringLiteral("MARCOS"), {{"un_amaitel", wide}});
+    m_choice.reset();  // the real box, into a PDF file through the preview
+    const QString path = m_dir.filePath(QStringLiteral("telefones.pdf"));
+    printIntoPdfFile(path);
     contacts::WN_IMPAGENDA();
     ASSERT_TRUE(QFile::exists(path));
 
-    double rightmost = 0;
-    QString printedMail;
+    std::vector<pdf_support::Word> first;
+    QString cut;
+    double cutEnd = 0;
     for (const pdf_support::Word& w : pdf_support::words(path)) {
         if (std::abs(w.yMin - pdf_support::points(17)) <= 1.5) {
-            rightmost = std::max(rightmost, w.xMax);
-            if (w.text.startsWith(QLatin1String("ana."))) {
-                printedMail = w.text;
-            }
+            first.push_back(w);
+        } else if (std::abs(w.yMin - pdf_support::points(21)) <= 1.5 && w.text.startsWith(QLatin1Char('m'))) {
+            cut = w.text;
+            cutEnd = w.xMax;
         }
     }
-    EXPECT_LE(rightmost, pdf_support::points(290) + 0.1) << "the contact line runs past the lines' end";
-    EXPECT_TRUE(mail.startsWith(printedMail)) << printedMail.toStdString();
-    EXPECT_GT(printedMail.size(), 20);
-    EXPECT_LT(printedMail.size(), mail.size());
+    const auto printed = std::find_if(first.begin(), first.end(),
+                                      [](const auto& w) { return w.xMin > pdf_support::points(240); });
+    ASSERT_NE(printed, first.end());
+    EXPECT_EQ(printed->text.toStdString(), mail.toStdString()) << "the e-mail is not printed whole";
+    EXPECT_NEAR(printed->xMin, pdf_support::points(250), 0.5);
+    EXPECT_LE(printed->xMax, pdf_support::points(290)) << "the e-mail runs past the lines' end";
+    EXPECT_GT(printed->xMax, pdf_support::points(285)) << "narrower than it needs";
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+    EXPECT_TRUE(wide.startsWith(cut.chopped(1))) << cut.toStdString();
+    EXPECT_LE(cutEnd, pdf_support::points(290));
 
-    // Each value is the widest start that fits its column.
+    // The recorded pages: the width each value was kept within and its letters' width.
     m_choice = std::make_unique<forms::ScriptedPrinterChoice>();
     m_choice->answers.push_back(forms::ChosenPrinter{QStringLiteral("Laser"), {}});
     RecordedPrints prints;
     contacts::WN_IMPAGENDA();
     ASSERT_EQ(prints.jobs.size(), 1U);
-    const std::vector<std::pair<double, QString>> cut{{10, name}, {250, mail}};
-    for (const auto& [col, whole] : cut) {
-        const double width = (col == 10 ? 110 : 290) - col;
-        const forms::PrintedText* printed = nullptr;
-        for (const auto& t : prints.jobs[0].pages.at(0).texts) {
-            if (t.row == 17 && t.col == col) {
-                printed = &t;
-            }
-        }
-        ASSERT_NE(printed, nullptr) << col;
-        EXPECT_TRUE(whole.startsWith(printed->text)) << printed->text.toStdString();
-        EXPECT_LE(forms::printedWidth(printed->text, printed->font), width);
-        if (printed->text.size() < whole.size()) {
-            EXPECT_GT(forms::printedWidth(whole.left(printed->text.size() + 1), printed->font), width);
-        }
-    }
+    const auto& page = prints.jobs[0].pages.at(0);
+    const auto line = textsAt(page, 17);
+    ASSERT_EQ(line.size(), 3U);
+    EXPECT_EQ(line[2].text, mail);
+    EXPECT_EQ(line[2].width, 40);
+    EXPECT_LT(line[2].stretch, 1);
+    EXPECT_LE(forms::printedWidth(mail, line[2].font) * line[2].stretch, 40);
+    EXPECT_EQ(line[2].font.size, 8) << "narrower letters, not a smaller size";
+    EXPECT_EQ(line[1].text, QStringLiteral("(11) 3333-4444"));
+    EXPECT_EQ(line[1].width, 35);
+    EXPECT_EQ(line[1].stretch, 1) << "a value that fits keeps its letters";
+    EXPECT_EQ(line[0].width, 100);
+    const auto second = textsAt(page, 21);
+    ASSERT_EQ(second.size(), 2U);
+    EXPECT_EQ(second[1].text, cut);
 }
 
 // The whole road: the printer-choice box with its PDF entry, the preview and its print button, and
@@ -305,21 +320,10 @@ TEST_F(PhoneListTest, PrintsThroughTheChoiceBoxAndThePreviewIntoAPdfFile) {
     addContacts(46);
     m_choice.reset();  // the real box
     const QString path = m_dir.filePath(QStringLiteral("telefones.pdf"));
-    bool previewed = false;
-    whenWindow(QStringLiteral("janelaimpressora"), [path](QWidget* w) {
-        auto* list = w->findChild<QListWidget*>(QStringLiteral("lstimpressoras"));
-        list->setCurrentRow(list->count() - 1);
-        w->findChild<QLineEdit*>(QStringLiteral("txarquivopdf"))->setText(path);
-        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btok")), Qt::LeftButton);
-    });
-    whenWindow(QStringLiteral("janelavisualiza"), [&previewed](QWidget* w) {
-        previewed = true;
-        w->findChild<QAction*>(QStringLiteral("acaoimprime"))->trigger();
-    });
+    printIntoPdfFile(path);
     contacts::WN_IMPAGENDA();
 
-    EXPECT_TRUE(previewed);
-    ASSERT_TRUE(QFile::exists(path));
+    ASSERT_TRUE(QFile::exists(path)) << "no preview printed into the file";
     EXPECT_EQ(pdf_support::pages(path), 2);
     const QString first = pdf_support::pageText(path, 1);
     const QString second = pdf_support::pageText(path, 2);

@@ -2,22 +2,33 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 #include "forms/busy.h"
 #include "forms/print_document.h"
 #include "forms/print_job.h"
 #include "forms/printer_choice.h"
+#include "support/gui_driving.h"
 #include "support/pdf_support.h"
+#include "support/window_fit.h"
 
 namespace {
 
@@ -254,23 +265,176 @@ TEST(PrintJob, ClosingThePreviewPrintsNothing) {
 }
 
 // Widths in millimetres as the font draws them: an Arial digit is 1139/2048 of the size.
-TEST(PrintedWidth, MeasuresInMillimetresAndFitsTheWidestStart) {
+TEST(PrintedWidth, MeasuresInMillimetres) {
     const PrintFont arial10{QStringLiteral("Arial"), 10, false, false};
     const double digit = 10 * 25.4 / 72 * 1139 / 2048;
     EXPECT_NEAR(forms::printedWidth(QStringLiteral("0000000000"), arial10), 10 * digit, 0.1);
     EXPECT_NEAR(forms::printedWidth(QStringLiteral("00000"), kArial8), 5 * digit * 0.8, 0.1);
+}
 
-    struct Fit {
-        const char* text;
-        double width;
-        const char* fitted;
-    };
-    for (const Fit& f : {Fit{"0000000000", 21, "0000000000"}, Fit{"0000000000", 7.5 * digit, "0000000"},
-                         Fit{"0000000000", 0.5 * digit, ""}, Fit{"", 10, ""}}) {
-        SCOPED_TRACE(f.width);
-        EXPECT_EQ(forms::fitToWidth(QString::fromLatin1(f.text), arial10, f.width),
-                  QString::fromLatin1(f.fitted));
+const PrintFont kArial10{QStringLiteral("Arial"), 10, false, false};
+const QString kMark(QChar(0x2026));
+constexpr double kKeptApart = 1;  // what a narrowed or cut text leaves free before its width ends
+
+enum class Fit : std::uint8_t { Whole, Narrower, Cut };
+
+struct FitCase {
+    const char* name;
+    QString text;
+    PrintFont font;
+    double width;
+    Fit fit;
+    QString cut = {};  // the text printed, when it is cut
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FitToWidth : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitToWidth, WholeWhenItFitsElseNarrowerJustEnoughElseCutWithAMark) {
+    const FitCase& c = GetParam();
+    const forms::FittedText fitted = forms::fitToWidth(c.text, c.font, c.width);
+    const double natural = forms::printedWidth(c.text, c.font);
+    const double narrowest = std::min(1.0, forms::kNarrowestPrintPoints / c.font.size);
+    const double room = c.width - kKeptApart;
+    switch (c.fit) {
+        case Fit::Whole:
+            EXPECT_EQ(fitted.text, c.text);
+            EXPECT_EQ(fitted.stretch, 1);
+            break;
+        case Fit::Narrower:
+            EXPECT_EQ(fitted.text, c.text);
+            EXPECT_LE(natural * fitted.stretch, room);
+            EXPECT_GT(natural * fitted.stretch, room - 0.01) << "narrower than it needs";
+            EXPECT_GE(fitted.stretch, narrowest - 1e-4);
+            break;
+        case Fit::Cut: {
+            ASSERT_TRUE(fitted.text.endsWith(kMark)) << fitted.text.toStdString();
+            const QString start = fitted.text.chopped(1);
+            EXPECT_TRUE(c.text.startsWith(start)) << fitted.text.toStdString();
+            EXPECT_FALSE(start.endsWith(QLatin1Char(' '))) << "a blank before the mark";
+            EXPECT_NEAR(fitted.stretch, narrowest, 1e-4) << "cut before it was as narrow as it may be";
+            EXPECT_LE(forms::printedWidth(fitted.text, c.font) * fitted.stretch, room);
+            // One more letter (past the blanks dropped before the mark) would not fit.
+            qsizetype next = start.size();
+            while (next < c.text.size() && c.text.at(next) == QLatin1Char(' ')) {
+                ++next;
+            }
+            const QString longer = c.text.left(next + 1);
+            EXPECT_GT(forms::printedWidth(longer + kMark, c.font) * fitted.stretch, room)
+                << "cut shorter than it needs";
+            if (!c.cut.isEmpty()) {
+                EXPECT_EQ(fitted.text, c.cut);
+            }
+            break;
+        }
     }
+}
+
+// Arial 10 digits are 1.96 mm wide: ten of them take 19.6 mm. Arial 10 may be made as narrow as half
+// its width (the letters of a 5 pt font), Arial 4 not at all.
+const double kDigit = 10 * 25.4 / 72 * 1139 / 2048;
+const QString kTenDigits = QStringLiteral("0123456789");
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FitToWidth,
+    ::testing::Values(
+        FitCase{"FitsWithRoomToSpare", kTenDigits, kArial10, 21, Fit::Whole},
+        FitCase{"FitsExactly", kTenDigits, kArial10, forms::printedWidth(kTenDigits, kArial10), Fit::Whole},
+        FitCase{"Empty", QString(), kArial10, 5, Fit::Whole},
+        FitCase{"SlightlyTooWide", kTenDigits, kArial10, 7.5 * kDigit, Fit::Narrower},
+        FitCase{"NarrowedNearlyToHalf", kTenDigits, kArial10, 5.75 * kDigit, Fit::Narrower},
+        FitCase{"TooWideEvenAtHalf", kTenDigits, kArial10, 4 * kDigit, Fit::Cut},
+        FitCase{"SmallFontIsNeverNarrowed", kTenDigits, PrintFont{QStringLiteral("Arial"), 4}, 5, Fit::Cut},
+        FitCase{"CutAfterABlank", QStringLiteral("0123 4567 89"), kArial10,
+                forms::printedWidth(QStringLiteral("0123 ") + kMark, kArial10) / 2 + kKeptApart + 0.2,
+                Fit::Cut, QStringLiteral("0123") + kMark}),
+    [](const ::testing::TestParamInfo<FitCase>& p) { return std::string(p.param.name); });
+
+// A text kept within a width is recorded whole with that width and its narrower letters, and both
+// the PDF file and the preview's drawing of the page keep it inside: it ends before the next column.
+TEST(PrintJob, ATextKeptWithinAWidthIsPrintedWholeAndNarrowerInThePdfAndOnThePreview) {
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    ASSERT_GT(forms::printedWidth(alphabet, kArial10), 55);
+    const auto printPage = [&alphabet](PrintJob& job) {
+        job.startDocument(QStringLiteral("LARGURA"));
+        job.startPage();
+        job.textWithin(20, 50, alphabet, kArial10, 40);
+        job.text(20, 90, QStringLiteral("SEGUINTE"), kArial10);
+        job.textWithin(30, 50, QStringLiteral("CABE"), kArial10, 40);
+        job.endPage();
+    };
+
+    QImage drawn;
+    {
+        forms::RecordedPrints prints;
+        prints.onPreview = [&drawn](const forms::PrintDocument& document) {
+            // The page as the preview draws it, at 200 dots per inch.
+            const int dots = 200;
+            drawn = QImage(qRound(297 / 25.4 * dots), qRound(210 / 25.4 * dots), QImage::Format_Grayscale8);
+            drawn.setDotsPerMeterX(qRound(dots / 0.0254));
+            drawn.setDotsPerMeterY(qRound(dots / 0.0254));
+            drawn.fill(Qt::white);
+            QPainter painter(&drawn);
+            document.paint(painter, 0);
+        };
+        PrintJob job;
+        ASSERT_TRUE(job.open(ChosenPrinter{QStringLiteral("Laser"), {}}, forms::PrintSetup{}, true));
+        printPage(job);
+        job.endDocument();
+        const auto& texts = prints.jobs.at(0).pages.at(0).texts;
+        ASSERT_EQ(texts.size(), 3U);
+        EXPECT_EQ(texts[0].text, alphabet);
+        EXPECT_EQ(texts[0].width, 40);
+        EXPECT_LT(texts[0].stretch, 0.75);
+        EXPECT_LE(forms::printedWidth(alphabet, kArial10) * texts[0].stretch, 40);
+        EXPECT_EQ(texts[0].font, kArial10) << "narrower, at its own size";
+        EXPECT_EQ(texts[1].width, 0);
+        EXPECT_EQ(texts[1].stretch, 1);
+        EXPECT_EQ(texts[2].width, 40);
+        EXPECT_EQ(texts[2].stretch, 1) << "a text that fits keeps its letters";
+    }
+
+    // On the preview: the row of the narrowed text is inked nearly up to the next column, not past it.
+    ASSERT_FALSE(drawn.isNull());
+    const auto px = [](double millimetres) { return qRound(millimetres / 25.4 * 200); };
+    int rightmost = 0;
+    int inkedBetween = 0;  // dots inked in the half millimetre before the next column
+    for (int y = px(20); y < px(24); ++y) {
+        const uchar* line = drawn.constScanLine(y);
+        for (int x = px(45); x < px(90); ++x) {
+            if (line[x] < 128) {
+                rightmost = std::max(rightmost, x);
+                inkedBetween += x >= px(89.6) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(rightmost, px(85)) << "the text is not drawn whole";
+    EXPECT_EQ(inkedBetween, 0) << "drawn up to the next column";
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("largura.pdf"));
+    {
+        PrintJob job;
+        ASSERT_TRUE(
+            job.open(ChosenPrinter{forms::pdfPrinterName(), path}, forms::PrintSetup{2, 9, -1}, false));
+        printPage(job);
+        ASSERT_TRUE(job.endDocument());
+    }
+    QStringList row;
+    for (const pdf_support::Word& w : pdf_support::words(path)) {
+        if (std::abs(w.yMin - pdf_support::points(20)) <= 1.5) {
+            row << w.text;
+            if (w.text == alphabet) {
+                EXPECT_NEAR(w.xMin, pdf_support::points(50), 0.5);
+                EXPECT_GT(w.xMax, pdf_support::points(88));
+                EXPECT_LE(w.xMax, pdf_support::points(90));
+            }
+        }
+    }
+    EXPECT_EQ(row, QStringList({alphabet, QStringLiteral("SEGUINTE")}));
 }
 
 TEST(PrinterChoice, ListsThePdfEntryWithinTheBoxAndCancelChoosesNothing) {
@@ -373,6 +537,172 @@ TEST(PrinterChoice, EnterChoosesFromTheListAndPressesTheButtonTabbedTo) {
             QTest::keyClick(w->focusWidget(), Qt::Key_Return);
         });
         EXPECT_EQ(forms::choosePrinter().name, c.chosen);
+    }
+}
+
+// A PDF file that cannot be written: OK says so in the box, naming the folder, and leaves the box
+// open with the keyboard on the file's name; once corrected, Enter there chooses it.
+struct UnwritableCase {
+    const char* name;
+    const char* typed;    // the file typed, in the test's folder
+    const char* says;     // what the box says
+    const char* place;    // the folder (or path) it names, in the test's folder
+    const char* file;     // a regular file made first, or nullptr
+    const char* folder;   // a folder made first, or nullptr
+    bool enter;           // the file given with Enter in its box, else with a click on OK
+    bool refuse = false;  // the test's folder takes no file
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrinterChoiceUnwritablePdf : public ::testing::TestWithParam<UnwritableCase> {};
+
+// A folder as a line of the box shows it: whole, or, where it is too long, with a middle part left
+// out for "…" and both its ends shown.
+bool namesInItsPlace(const QString& shown, const QString& place) {
+    if (shown == place) {
+        return true;
+    }
+    const qsizetype mark = shown.indexOf(QChar(0x2026));
+    const QString start = shown.left(mark);
+    const QString end = shown.mid(mark + 1);
+    return mark > 0 && start.size() > 8 && end.size() > 8 && place.startsWith(start) && place.endsWith(end);
+}
+
+TEST_P(PrinterChoiceUnwritablePdf, IsSaidInTheBoxNamingTheFolderAndCorrectedThere) {
+    const UnwritableCase& c = GetParam();
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    if (c.file != nullptr) {
+        QFile made(root.filePath(QString::fromLatin1(c.file)));
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    if (c.folder != nullptr) {
+        ASSERT_TRUE(root.mkdir(QString::fromLatin1(c.folder)));
+    }
+    ASSERT_TRUE(root.mkdir(QStringLiteral("outra")));
+    std::optional<forms::ScopedPdfFolderRefusal> refusal;
+    if (c.refuse) {
+        refusal.emplace(dir.path());
+    }
+    const QString typed = root.filePath(QString::fromLatin1(c.typed));
+    const QString place = QDir::cleanPath(root.filePath(QString::fromLatin1(c.place)));
+
+    bool stayedOpen = false;
+    QString says;
+    QString named;
+    QString namedInFull;
+    QWidget* focus = nullptr;
+    QStringList faults;
+    bool clearedByTyping = false;
+    whenWindow(QStringLiteral("janelaimpressora"), [&](QWidget* w) {
+        testing_support::activate(w);
+        QTest::keyClick(testing_support::child(w, "lstimpressoras"), Qt::Key_End);
+        QWidget* file = testing_support::child(w, "txarquivopdf");
+        testing_support::retype(file, typed);
+        if (c.enter) {
+            QTest::keyClick(file, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(testing_support::child(w, "btok"), Qt::LeftButton);
+        }
+        stayedOpen = w->isVisible();
+        auto* problem = testing_support::child<QLabel>(w, "lbavisopdf");
+        auto* folder = testing_support::child<QLabel>(w, "lbpastapdf");
+        says = problem->isVisible() ? problem->text() : QString();
+        named = folder->isVisible() ? folder->text() : QString();
+        namedInFull = folder->toolTip();
+        focus = QApplication::focusWidget();
+        faults = testing_support::layoutFaults(w);
+        testing_support::retype(file, root.filePath(QStringLiteral("outra/certo")));
+        clearedByTyping = !problem->isVisible() && !folder->isVisible();
+        QTest::keyClick(file, Qt::Key_Return);
+    });
+    const ChosenPrinter chosen = forms::choosePrinter(QStringLiteral("KORVINE.pdf"));
+
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(says, QString::fromUtf8(c.says));
+    EXPECT_TRUE(namesInItsPlace(named, place)) << named.toStdString() << " for " << place.toStdString();
+    EXPECT_EQ(namedInFull.toStdString(), place.toStdString());
+    EXPECT_EQ(focus != nullptr ? focus->objectName() : QString(), QStringLiteral("txarquivopdf"));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(clearedByTyping) << "the message stays while the name is corrected";
+    EXPECT_EQ(chosen.name, forms::pdfPrinterName());
+    EXPECT_EQ(chosen.pdfFile, root.filePath(QStringLiteral("outra/certo.pdf")));
+    EXPECT_FALSE(QFile::exists(chosen.pdfFile)) << "the file tried is left as it was";
+    if (c.folder == nullptr) {
+        EXPECT_FALSE(QFileInfo::exists(typed + QStringLiteral(".pdf")) || QFileInfo::exists(typed));
+    }
+}
+
+const char* const kMissing = "A pasta do arquivo PDF não foi encontrada:";
+const char* const kRefused = "O arquivo PDF não pode ser gravado na pasta:";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PrinterChoiceUnwritablePdf,
+    ::testing::Values(
+        UnwritableCase{"FolderMissing", "falta/lista", kMissing, "falta", nullptr, nullptr, true},
+        UnwritableCase{"FolderUnderARegularFile", "notas.txt/lista.pdf", kMissing, "notas.txt", "notas.txt",
+                       nullptr, false},
+        UnwritableCase{"FolderRefusing", "lista.pdf", kRefused, ".", nullptr, nullptr, true, true},
+        UnwritableCase{"AFolderOfThatName", "lista.pdf", "Já existe uma pasta com o nome do arquivo PDF:",
+                       "lista.pdf", nullptr, "lista.pdf", false}),
+    [](const ::testing::TestParamInfo<UnwritableCase>& p) { return std::string(p.param.name); });
+
+// A folder that refuses the file refuses the print into it as well.
+TEST(PrintJob, APdfFileInAFolderThatRefusesItOpensNothing) {
+    QTemporaryDir dir;
+    const forms::ScopedPdfFolderRefusal refusal(dir.path());
+    PrintJob job;
+    EXPECT_FALSE(job.open(ChosenPrinter{forms::pdfPrinterName(), dir.filePath(QStringLiteral("x.pdf"))},
+                          forms::PrintSetup{}, false));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+// Sets an environment variable for its lifetime.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const QString& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~ScopedEnvironment() {
+        if (m_had) {
+            qputenv(m_name, m_value);
+        } else {
+            qunsetenv(m_name);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_value;
+};
+
+// The file first proposed lies in the home folder, or, when there is no home folder, in the current
+// folder (which exists): never in a folder that is not there.
+TEST(PrinterChoice, ProposesTheFileInTheHomeFolderOrInTheCurrentOneWhenThereIsNoHome) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("casa")));
+    struct Case {
+        const char* home;
+        QString proposed;
+    };
+    for (const Case& c : {Case{"casa", QDir(dir.filePath(QStringLiteral("casa"))).filePath("KORVINE.pdf")},
+                          Case{"falta", QDir::current().filePath(QStringLiteral("KORVINE.pdf"))}}) {
+        SCOPED_TRACE(c.home);
+        const ScopedEnvironment home("HOME", dir.filePath(QString::fromLatin1(c.home)));
+        QString proposed;
+        whenWindow(QStringLiteral("janelaimpressora"), [&proposed](QWidget* w) {
+            proposed = w->findChild<QLineEdit*>(QStringLiteral("txarquivopdf"))->text();
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btcancela")), Qt::LeftButton);
+        });
+        forms::choosePrinter(QStringLiteral("KORVINE.pdf"));
+        EXPECT_EQ(proposed.toStdString(), c.proposed.toStdString());
     }
 }
 
