@@ -375,17 +375,25 @@ INSTANTIATE_TEST_SUITE_P(Ways, SearchResultWayOutTest,
                                            ResultWayOut::Enter),
                          resultWayName);
 
-TEST_F(SearchTest, APickDeletedElsewhereSinceTheScanIsNoContactAndOpensNoOther) {
+TEST_F(SearchTest, APickDeletedElsewhereSinceTheScanIsNoContactInABoxOfTheMainWindowAndOpensNoOther) {
     addContact(QStringLiteral("ANA"));
     const store::RecNo bia = addContact(QStringLiteral("BIA"));
     addContact(QStringLiteral("CARLA"));
     showMainWindow();
+    // Another window of the program stays open beside the main window.
+    QWidget messages(m_main, Qt::Window);
+    messages.setObjectName(QStringLiteral("janelarecados"));
+    messages.resize(300, 200);
+    messages.show();
     forms::ScriptedMessageBoxes boxes;
     int views = 0;
     whenWindow(QStringLiteral("janelaconsulta"), [&](QWidget* w) {
         key(w, Qt::Key_Down);
         deleteContact(bia);
-        key(w, Qt::Key_Escape);
+        // The desktop brings the other window forward as the result window goes: the main window
+        // is not made active again when the search window is released.
+        QTimer::singleShot(0, &messages, [&messages] { activate(&messages); });
+        QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
     });
     Watch view(QStringLiteral("janelaconscontato"), [&](QWidget* w) {
         ++views;
@@ -400,6 +408,9 @@ TEST_F(SearchTest, APickDeletedElsewhereSinceTheScanIsNoContactAndOpensNoOther) 
     // Not the lock text, which beside the highlight of another contact would name that one as in use.
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].text, QStringLiteral("Não há Contato para Consultar."));
+    // The search window, where the search was started, is gone by then: the box is the window it
+    // belonged to, the main window, not the one the desktop made active.
+    EXPECT_EQ(boxes.owners.join(' ').toStdString(), "janelaagenda");
     EXPECT_EQ(highlightedName(), QStringLiteral("CARLA"));
     EXPECT_EQ(agenda().recNo(), browseValue());
 }
