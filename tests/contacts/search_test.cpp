@@ -14,10 +14,12 @@
 #include "contacts_support.h"
 #include "environment/data_files.h"
 #include "environment/table_layouts.h"
+#include "forms/busy.h"
 #include "forms/combo_box.h"
 #include "forms/text_box.h"
 #include "platform/blanks.h"
 #include "shell/main_window_contents.h"
+#include "store/table_search.h"
 #include "support/open_tables.h"
 
 namespace contacts_test {
@@ -524,6 +526,33 @@ TEST_F(SearchTest, RequestsToCloseOrSearchAgainDuringAScanWaitForItsEnd) {
     EXPECT_EQ(hits().size(), 40u);
     EXPECT_TRUE(boxes.seen.empty());
     EXPECT_FALSE(forms::windowExists(QStringLiteral("janelapesquisa")));
+}
+
+// A search that finds nothing in a table read slowly, block after block (as from a network share): the
+// windows go on painting meanwhile. A timer set before the search fires while the table is read.
+TEST_F(SearchTest, TheWindowsGoOnPaintingWhileASearchThatFindsNothingReadsBlockAfterBlock) {
+    for (int i = 0; i < 40; ++i) {
+        addContact(QStringLiteral("CONTATO %1").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    showMainWindow();
+    forms::ScriptedMessageBoxes boxes;
+    const store::ScanBlockRecords blocks(4);
+    const store::ScanBlockDelay slow(std::chrono::milliseconds(150));
+    bool fired = false;
+    bool firedDuringTheSearch = false;
+    whenWindow(QStringLiteral("janelapesquisa"), [&](QWidget* w) {
+        auto* text = child<forms::TextBox>(w, "txnomepe");
+        type(text, QStringLiteral("NADA"));
+        QTimer::singleShot(50, [&] {
+            fired = true;
+            firedDuringTheSearch = forms::BusyWindows::active();
+        });
+        QTest::keyClick(text, Qt::Key_Return);
+    });
+    contacts::WN_PESQUISATEL();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Não há Contato que atenda a solicitação.")});
+    EXPECT_TRUE(waitFor([&fired] { return fired; }));
+    EXPECT_TRUE(firedDuringTheSearch) << "the timer waited for the end of the search";
 }
 
 // The scan gives the hits in the index's order (accented names by the key weights), equal names by
