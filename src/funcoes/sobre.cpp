@@ -165,11 +165,12 @@ void build(QDialog* w, const QString& title) {
 const MakerData& makerData() {
     static const MakerData maker{
         QStringLiteral("DORIX Solução em TI"),
-        QStringLiteral("contato@dorix.com.br"),
-        QStringLiteral("https://www.dorix.com.br/contato"),
-        QStringLiteral("www.dorix.com.br"),
-        QStringLiteral("https://www.dorix.com.br"),
-        QStringLiteral("(11) 4002-8922"),
+        // Names reserved for examples and a number no one can dial: they lead nowhere.
+        QStringLiteral("contato@dorix.example"),
+        QStringLiteral("https://www.dorix.example/contato"),
+        QStringLiteral("www.dorix.example"),
+        QStringLiteral("https://www.dorix.example"),
+        QStringLiteral("(00) 0000-0000"),
         QStringLiteral("São Paulo - SP - Brasil"),
         QStringLiteral("Todos os direitos reservados a DORIX Solução em TI © "),
         {QStringLiteral("Aviso: este programa de computador é protegido pelas leis de direitos autorais"),

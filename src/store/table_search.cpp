@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +29,7 @@ constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 constexpr unsigned kMaxThreads = 16;
 std::atomic<std::size_t> g_blockRecords{0};
 std::atomic<bool> g_readersEndFirst{false};
+std::atomic<std::chrono::milliseconds::rep> g_blockDelay{0};
 
 bool markedDeleted(const char* record) {
     return deletedFlag(record[0]);
@@ -180,6 +182,8 @@ class Scan {
             const std::size_t first = b * m_perBlock;
             const std::size_t n = std::min<std::size_t>(m_perBlock, m_count - first);
             const std::uint64_t at = m_start + std::uint64_t{first} * length;
+            if (const auto delay = g_blockDelay.load(); delay > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             BlockTest t{&m_probe, nullptr, n, hits.data(), 0};
             bool mapped = false;
             if (m_map != nullptr) {
@@ -299,6 +303,13 @@ ScanBlockRecords::ScanBlockRecords(std::size_t records) : m_previous(g_blockReco
 
 ScanBlockRecords::~ScanBlockRecords() {
     g_blockRecords = m_previous;
+}
+
+ScanBlockDelay::ScanBlockDelay(std::chrono::milliseconds delay)
+    : m_previous(g_blockDelay.exchange(delay.count())) {}
+
+ScanBlockDelay::~ScanBlockDelay() {
+    g_blockDelay = m_previous;
 }
 
 ScanReadersEndFirst::ScanReadersEndFirst() : m_previous(g_readersEndFirst.exchange(true)) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string_view>
@@ -30,6 +31,18 @@ class ScanBlockRecords {
 
   private:
     std::size_t m_previous;
+};
+
+// Test seam: while alive, each block of a search comes `delay` late, as from a slow network share.
+class ScanBlockDelay {
+  public:
+    explicit ScanBlockDelay(std::chrono::milliseconds delay);
+    ~ScanBlockDelay();
+    ScanBlockDelay(const ScanBlockDelay&) = delete;
+    ScanBlockDelay& operator=(const ScanBlockDelay&) = delete;
+
+  private:
+    std::chrono::milliseconds::rep m_previous;
 };
 
 // Test seam: while alive, the calling thread of a search on several threads lets every reading

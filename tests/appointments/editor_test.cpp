@@ -88,15 +88,25 @@ TEST_F(EditorTest, ChangeShowsTheWholeRecordAndHoldsItsLock) {
     EXPECT_EQ(browse()->value(), b);
 }
 
-TEST_F(EditorTest, KindAndSituationZeroShowTheFirstItem) {
-    const store::RecNo a = add({"20261201", "08:00", "ACME", 0, 0, "JOAO"});
+// A kind or situation stored as 0 (an empty field) is item 1, on the screen and in the file once saved
+// without a pick from the list.
+TEST_F(EditorTest, KindAndSituationZeroShowTheFirstItemAndAreSavedAsIt) {
+    const store::RecNo a = add({"20261201", "08:00", "ACME", 0, 0, "JOAO", "Velho"});
     openList();
     select(a);
     QWidget* e = openEditor("botaoedita");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(text(e, "txtipo"), QStringLiteral("Agendamento"));
     EXPECT_EQ(text(e, "txsituacao"), QStringLiteral("Aberto"));
-    key(e, Qt::Key_Escape);
+    auto* subject = in<forms::MemoBox>(e, "txassunto");
+    subject->selectAll();
+    type(subject, QStringLiteral("Novo"));
+    altKey(e, 'g');
+    EXPECT_TRUE(m_boxes.seen.empty());
+    EXPECT_FALSE(forms::windowExists(kEditor));
+    EXPECT_EQ(stored(a, "assunto"), "Novo");
+    EXPECT_EQ(stored(a, "tipo"), "1");
+    EXPECT_EQ(stored(a, "situacao"), "1");
 }
 
 enum class Pick { None, Kind, KindAndBack, Situation };

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "contacts_support.h"
+#include "forms/busy.h"
 #include "forms/print_document.h"
 #include "forms/print_job.h"
 #include "forms/printer_choice.h"
@@ -37,6 +38,20 @@ class PhoneListTest : public ContactsTest {
                         {"un_teletel", QStringLiteral("3300-0") + number},
                         {"un_amaitel", QStringLiteral("c") + number + QStringLiteral("@acme.com.br")}});
         }
+    }
+
+    // n contacts written through the open contacts area and committed once: a long list at little cost.
+    void addManyContacts(int n) {
+        store::WorkArea& area = agenda();
+        for (int i = 1; i <= n; ++i) {
+            const QString number = QString::number(i).rightJustified(5, QLatin1Char('0'));
+            ASSERT_TRUE(area.append());
+            area.putC("un_nometel", ansi(QStringLiteral("CONTATO ") + number));
+            area.putC("un_celutel", ansi(QStringLiteral("9100-") + number));
+            area.putC("un_amaitel", ansi(QStringLiteral("c") + number + QStringLiteral("@acme.com.br")));
+        }
+        area.commit();
+        area.unlock();
     }
 
     static std::vector<forms::PrintedText> textsAt(const RecordedPrints::Page& page, double row) {
@@ -209,6 +224,26 @@ TEST_F(PhoneListTest, LeavesOutDeletedContactsAndBlankFields) {
     const auto count = textsAt(page, 25);
     ASSERT_EQ(count.size(), 2U);
     EXPECT_EQ(count[1].text, QStringLiteral("2"));
+}
+
+// A list of many pages: the windows go on painting while its pages are recorded. A timer set before
+// the list fires while the pages are being recorded, not once they are all done.
+TEST_F(PhoneListTest, TheWindowsGoOnPaintingWhileALongListIsRecorded) {
+    addManyContacts(4000);
+    RecordedPrints prints;
+    bool fired = false;
+    bool firedDuringTheList = false;
+    QTimer::singleShot(20, [&] {
+        fired = true;
+        firedDuringTheList =
+            forms::BusyWindows::active() && !prints.jobs.empty() && !prints.jobs.back().ended;
+    });
+    contacts::WN_IMPAGENDA();
+    ASSERT_EQ(prints.jobs.size(), 1U);
+    EXPECT_TRUE(prints.jobs[0].ended);
+    EXPECT_GT(prints.jobs[0].pages.size(), 50U);
+    EXPECT_TRUE(waitFor([&fired] { return fired; }));
+    EXPECT_TRUE(firedDuringTheList) << "the timer waited for the end of the list";
 }
 
 TEST_F(PhoneListTest, GoesBackToTheCurrentContactAfterTheListAndAfterACancelledChoice) {

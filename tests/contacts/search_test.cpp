@@ -14,10 +14,12 @@
 #include "contacts_support.h"
 #include "environment/data_files.h"
 #include "environment/table_layouts.h"
+#include "forms/busy.h"
 #include "forms/combo_box.h"
 #include "forms/text_box.h"
 #include "platform/blanks.h"
 #include "shell/main_window_contents.h"
+#include "store/table_search.h"
 #include "support/open_tables.h"
 
 namespace contacts_test {
@@ -375,17 +377,25 @@ INSTANTIATE_TEST_SUITE_P(Ways, SearchResultWayOutTest,
                                            ResultWayOut::Enter),
                          resultWayName);
 
-TEST_F(SearchTest, APickDeletedElsewhereSinceTheScanIsNoContactAndOpensNoOther) {
+TEST_F(SearchTest, APickDeletedElsewhereSinceTheScanIsNoContactInABoxOfTheMainWindowAndOpensNoOther) {
     addContact(QStringLiteral("ANA"));
     const store::RecNo bia = addContact(QStringLiteral("BIA"));
     addContact(QStringLiteral("CARLA"));
     showMainWindow();
+    // Another window of the program stays open beside the main window.
+    QWidget messages(m_main, Qt::Window);
+    messages.setObjectName(QStringLiteral("janelarecados"));
+    messages.resize(300, 200);
+    messages.show();
     forms::ScriptedMessageBoxes boxes;
     int views = 0;
     whenWindow(QStringLiteral("janelaconsulta"), [&](QWidget* w) {
         key(w, Qt::Key_Down);
         deleteContact(bia);
-        key(w, Qt::Key_Escape);
+        // The desktop brings the other window forward as the result window goes: the main window
+        // is not made active again when the search window is released.
+        QTimer::singleShot(0, &messages, [&messages] { activate(&messages); });
+        QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
     });
     Watch view(QStringLiteral("janelaconscontato"), [&](QWidget* w) {
         ++views;
@@ -400,6 +410,9 @@ TEST_F(SearchTest, APickDeletedElsewhereSinceTheScanIsNoContactAndOpensNoOther) 
     // Not the lock text, which beside the highlight of another contact would name that one as in use.
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].text, QStringLiteral("Não há Contato para Consultar."));
+    // The search window, where the search was started, is gone by then: the box is the window it
+    // belonged to, the main window, not the one the desktop made active.
+    EXPECT_EQ(boxes.owners.join(' ').toStdString(), "janelaagenda");
     EXPECT_EQ(highlightedName(), QStringLiteral("CARLA"));
     EXPECT_EQ(agenda().recNo(), browseValue());
 }
@@ -513,6 +526,33 @@ TEST_F(SearchTest, RequestsToCloseOrSearchAgainDuringAScanWaitForItsEnd) {
     EXPECT_EQ(hits().size(), 40u);
     EXPECT_TRUE(boxes.seen.empty());
     EXPECT_FALSE(forms::windowExists(QStringLiteral("janelapesquisa")));
+}
+
+// A search that finds nothing in a table read slowly, block after block (as from a network share): the
+// windows go on painting meanwhile. A timer set before the search fires while the table is read.
+TEST_F(SearchTest, TheWindowsGoOnPaintingWhileASearchThatFindsNothingReadsBlockAfterBlock) {
+    for (int i = 0; i < 40; ++i) {
+        addContact(QStringLiteral("CONTATO %1").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    showMainWindow();
+    forms::ScriptedMessageBoxes boxes;
+    const store::ScanBlockRecords blocks(4);
+    const store::ScanBlockDelay slow(std::chrono::milliseconds(150));
+    bool fired = false;
+    bool firedDuringTheSearch = false;
+    whenWindow(QStringLiteral("janelapesquisa"), [&](QWidget* w) {
+        auto* text = child<forms::TextBox>(w, "txnomepe");
+        type(text, QStringLiteral("NADA"));
+        QTimer::singleShot(50, [&] {
+            fired = true;
+            firedDuringTheSearch = forms::BusyWindows::active();
+        });
+        QTest::keyClick(text, Qt::Key_Return);
+    });
+    contacts::WN_PESQUISATEL();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Não há Contato que atenda a solicitação.")});
+    EXPECT_TRUE(waitFor([&fired] { return fired; }));
+    EXPECT_TRUE(firedDuringTheSearch) << "the timer waited for the end of the search";
 }
 
 // The scan gives the hits in the index's order (accented names by the key weights), equal names by

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -250,6 +251,48 @@ TEST(KeyboardBack, AControlHiddenWhileTheDialogWasUpPassesTheKeyboardOnNeverNowh
             activate(&dialog);
             second->setFocus();
             second->hide();
+        }
+        testing_support::waitFor([&] { return QApplication::focusWidget() != nullptr; }, 1000);
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string("(none)"), "primeiro");
+    }
+}
+
+// The routine behind the dialog removed the control that had the keyboard when the dialog opened and
+// the one it had moved it to: the keyboard goes to the first control that takes it, past the label
+// that comes first; whether the dialog took the keyboard away (a box on the screen) or the window
+// stayed active throughout (a box answered without showing).
+TEST(KeyboardBack, WithTheFocusAndTheControlThatHadItGoneTheFirstControlThatTakesTheKeyboardGetsIt) {
+    struct Case {
+        const char* name;
+        bool dialogShown;
+    } cases[] = {{"OverADialog", true}, {"WithTheWindowActiveThroughout", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(300, 200);
+        auto* label = new QLabel(QStringLiteral("Nome"), &window);
+        label->setObjectName(QStringLiteral("lbnome"));
+        auto* first = new QLineEdit(&window);
+        first->setObjectName(QStringLiteral("primeiro"));
+        first->move(60, 0);
+        auto* second = new QLineEdit(&window);
+        second->move(60, 40);
+        auto* third = new QLineEdit(&window);
+        third->move(60, 80);
+        window.show();
+        activate(&window);
+        second->setFocus();
+        {
+            const forms::KeyboardBack back;
+            QDialog dialog(&window);
+            if (c.dialogShown) {
+                dialog.show();
+                activate(&dialog);
+            }
+            third->setFocus();
+            delete second;
+            delete third;
         }
         testing_support::waitFor([&] { return QApplication::focusWidget() != nullptr; }, 1000);
         const QWidget* focus = QApplication::focusWidget();

@@ -11,10 +11,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -251,6 +253,50 @@ TEST(PrintJob, ThePreviewDrawsItsPagesAndPrintsThemUnderAWaitThatDropsTheKeysMea
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(pdf_support::pages(path), 2);
     EXPECT_TRUE(pdf_support::text(path).contains(QLatin1String("Quantidade")));
+}
+
+// Turning the pages over (the preview's orientation buttons) draws them again at once: no wait starts
+// and no window message runs in the middle of the drawing, since the pages shown go away under it.
+TEST(PrintJob, ARedrawWhileThePreviewShowsStartsNoWaitAndLetsNoMessagesRunMidway) {
+    QTemporaryDir dir;
+    PrintJob job;
+    ASSERT_TRUE(job.open(ChosenPrinter{forms::pdfPrinterName(), dir.filePath(QStringLiteral("virado.pdf"))},
+                         forms::PrintSetup{2, 9, -1}, true));
+    printSample(job);
+    bool redrawn = false;
+    bool drawing = false;
+    bool firedMidway = false;
+    bool waitMidway = false;
+    whenWindow(QStringLiteral("janelavisualiza"), [&](QWidget* w) {
+        auto* pages = w->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(pages, nullptr);
+        ASSERT_EQ(pages->orientation(), QPageLayout::Landscape);
+        const QString portraitText = QCoreApplication::translate("QPrintPreviewDialog", "Portrait");
+        QToolButton* portrait = nullptr;
+        for (QToolButton* b : w->findChildren<QToolButton*>()) {
+            if (b->defaultAction() != nullptr && b->defaultAction()->text() == portraitText) {
+                portrait = b;
+            }
+        }
+        ASSERT_NE(portrait, nullptr);
+        QObject::connect(pages, &QPrintPreviewWidget::previewChanged, [&redrawn] { redrawn = true; });
+        QTimer::singleShot(0, w, [&] {
+            firedMidway = drawing;
+            waitMidway = forms::BusyWindows::active();
+        });
+        drawing = true;
+        QTest::mouseClick(portrait, Qt::LeftButton);
+        drawing = false;
+        EXPECT_TRUE(redrawn) << "the click drew the pages again";
+        EXPECT_EQ(pages->orientation(), QPageLayout::Portrait);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        // The timer runs once the drawing is over, back in the preview's own loop.
+        QTimer::singleShot(0, w, [w] { w->close(); });
+    });
+    job.endDocument();
+    EXPECT_TRUE(redrawn);
+    EXPECT_FALSE(firedMidway) << "window messages ran in the middle of the drawing";
+    EXPECT_FALSE(waitMidway) << "the drawing started a wait";
 }
 
 TEST(PrintJob, ClosingThePreviewPrintsNothing) {

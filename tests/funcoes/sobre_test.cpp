@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <algorithm>
 #include <functional>
 
 #include "forms/form_registry.h"
@@ -101,6 +103,36 @@ TEST_F(SobreTest, OkEscAndTheCloseBoxEachCloseTheWindow) {
     });
     // Closing it when it is not open does nothing.
     funcoes::WN_FECHASOBRE();
+}
+
+// A host or e-mail domain reserved for examples: example.com and its names, or a name under .example.
+bool reserved(const QString& host) {
+    return host == "example.com" || host.endsWith(".example.com") || host.endsWith(".example");
+}
+
+// What a person sees and what a click opens lead to no one: the maker's data are placeholders.
+TEST_F(SobreTest, TheMakersDataLeadNowhere) {
+    QString email;
+    QString site;
+    QString phone;
+    open("Korvine", [&] {
+        email = label("txemailsobre")->text();
+        site = label("txsitesobre")->text();
+        phone = label("txfonesobre")->text();
+        QTest::mouseClick(label("txemailsobre"), Qt::LeftButton);
+        QTest::mouseClick(label("txsitesobre"), Qt::LeftButton);
+        funcoes::WN_FECHASOBRE();
+    });
+    EXPECT_TRUE(reserved(email.section('@', 1))) << email.toStdString();
+    EXPECT_TRUE(reserved(site)) << site.toStdString();
+    ASSERT_EQ(m_opener.opened.size(), 2u);
+    for (const QString& page : m_opener.opened) {
+        EXPECT_TRUE(reserved(QUrl(page).host())) << page.toStdString();
+    }
+    // Digits, all of them zeros: no area code or number that can be dialled.
+    const bool zeros = phone.contains('0') && std::all_of(phone.begin(), phone.end(),
+                                                          [](QChar c) { return !c.isDigit() || c == '0'; });
+    EXPECT_TRUE(zeros) << phone.toStdString();
 }
 
 TEST_F(SobreTest, TheLinksOpenTheMakersPagesWithAPointingHand) {
