@@ -8,6 +8,7 @@
 #include "environment/cria_arq.h"
 #include "forms/focus_marks.h"
 #include "forms/guarded.h"
+#include "forms/lock_wait.h"
 #include "forms/message_box.h"
 #include "forms/modal_restore.h"
 #include "forms/release_all.h"
@@ -71,6 +72,7 @@ void MAIN() {
 int runProgram(int argc, char** argv) {
     shell::Application application(argc, argv);
     const forms::ScopedErrorHandler errors(&shell::fatalError);
+    const forms::ScopedLockWaits lockWaits;
     return shell::runGuarded(&MAIN);
 }
 
