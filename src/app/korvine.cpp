@@ -9,6 +9,7 @@
 #include "environment/cria_arq.h"
 #include "forms/focus_marks.h"
 #include "forms/guarded.h"
+#include "forms/lock_wait.h"
 #include "forms/message_box.h"
 #include "forms/modal_restore.h"
 #include "forms/release_all.h"
@@ -83,6 +84,7 @@ int runProgram(int argc, char** argv) {
             std::fprintf(stderr, "korvine: %s\n", text.c_str());
         }
     });
+    const forms::ScopedLockWaits lockWaits;
     return shell::runGuarded(&MAIN);
 }
 

@@ -39,6 +39,7 @@ void WN_EXAGENDAMENTO() {
         const QString question = QStringLiteral("Confirme a Exclusão do Agendamento\r\n\"") +
                                  shownDate(area.getD("data")) + QLatin1Char('"');
         if (funcoes::CONFIRMA(question)) {
+            area.goTo(highlighted);  // whatever the window messages run by the question did
             area.markDeleted();
             area.commit();
             area.unlock();

@@ -48,6 +48,7 @@ void WN_EXCLUITEL() {
     }
     const QString name = platform::trimBlanks(platform::fromAnsi(agenda.getC("un_nometel")));
     if (funcoes::CONFIRMA(QStringLiteral("Confirma a Exclusão do Contato\r\n") + name)) {
+        agenda.goTo(value);  // whatever the window messages run by the question did
         agenda.markDeleted();
         agenda.commit();
         agenda.skip(-1);

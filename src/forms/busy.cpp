@@ -13,6 +13,7 @@ namespace {
 
 std::vector<BusyWindows*> g_waits;
 std::vector<std::function<void()>> g_afterwards;
+bool g_endAsked = false;
 
 bool isInput(QEvent::Type type) {
     switch (type) {
@@ -59,13 +60,15 @@ BusyWindows::~BusyWindows() {
     g_waits.erase(std::find(g_waits.begin(), g_waits.end(), this));
     if (g_waits.empty() && !g_afterwards.empty()) {
         // After the caller has left its wait, from the event loop.
-        QTimer::singleShot(0, qApp, [] {
-            std::vector<std::function<void()>> due;
-            due.swap(g_afterwards);
-            for (auto& action : due) {
-                whenIdle(std::move(action));
-            }
-        });
+        QTimer::singleShot(0, qApp, &BusyWindows::runWhatWaited);
+    }
+}
+
+void BusyWindows::runWhatWaited() {
+    std::vector<std::function<void()>> due;
+    due.swap(g_afterwards);
+    for (auto& action : due) {
+        whenIdle(std::move(action));
     }
 }
 
@@ -87,6 +90,18 @@ void BusyWindows::whenIdle(std::function<void()> action) {
         return;
     }
     guarded(std::move(action))();
+}
+
+void BusyWindows::endWhenIdle(std::function<void()> end) {
+    g_endAsked = true;
+    whenIdle([end = std::move(end)] {
+        g_endAsked = false;
+        end();
+    });
+}
+
+bool BusyWindows::endAsked() {
+    return g_endAsked;
 }
 
 bool BusyWindows::ownsWindow(const QWidget* window) const {

@@ -34,8 +34,17 @@ class BusyWindows : public QObject {
     static bool holdsInputOf(const QWidget* window);
 
     // Runs action now when no wait is on, otherwise once the last wait has ended (through guarded()).
-    // For what must not cut a wait short, such as the end of the program asked from outside.
+    // For what must not cut a wait short, such as a browse reading its table again.
     static void whenIdle(std::function<void()> action);
+
+    // The end of the program asked from outside (a signal): as whenIdle, and meanwhile endAsked()
+    // tells a wait that can be given up (one for another program's lock) to give up at once.
+    static void endWhenIdle(std::function<void()> end);
+    static bool endAsked();
+
+    // Runs now what waits for the last wait to end, for a caller that will not return to the event
+    // loop (the start-up, left through a given-up wait).
+    static void runWhatWaited();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,13 +3,16 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyleOptionHeader>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "forms/busy.h"
 #include "forms/focus_marks.h"
 #include "forms/guarded.h"
 
@@ -138,6 +141,10 @@ void DataBrowse::setSource(std::unique_ptr<RowSource> source) {
     m_value = 0;
     m_source = std::move(source);
     if (m_source == nullptr) {
+        viewport()->update();
+        return;
+    }
+    if (deferredForWait()) {
         viewport()->update();
         return;
     }
@@ -308,6 +315,10 @@ void DataBrowse::fillFromBottom() {
 }
 
 void DataBrowse::setValue(store::RecNo recno) {
+    if (m_source != nullptr && deferredForWait()) {
+        m_deferredValue = recno;
+        return;
+    }
     Operation op(this);
     setValueInternal(recno);
 }
@@ -330,7 +341,7 @@ void DataBrowse::setValueInternal(store::RecNo recno) {
 }
 
 void DataBrowse::refresh() {
-    if (m_source == nullptr) {
+    if (m_source == nullptr || deferredForWait()) {
         viewport()->update();
         return;
     }
@@ -561,7 +572,8 @@ void DataBrowse::resizeEvent(QResizeEvent* event) {
     const QRect vp = viewport()->geometry();
     m_header->setGeometry(vp.x(), vp.y() - m_header->preferredHeight(), vp.width(),
                           m_header->preferredHeight());
-    if (m_source == nullptr) {
+    // A table closed meanwhile (the reorganisation) is read at the next refresh.
+    if (m_source == nullptr || !m_source->available() || deferredForWait()) {
         return;
     }
     Operation op(this);
@@ -575,6 +587,33 @@ void DataBrowse::resizeEvent(QResizeEvent* event) {
     m_source->goTo(row >= 0 ? m_value : m_rows.front().recno);
     if (settleOnVisible()) {
         fill(m_source->recNo(), row >= 0 ? std::min(row, pageRows() - 1) : 0);
+    }
+}
+
+bool DataBrowse::deferredForWait() {
+    if (!BusyWindows::active()) {
+        return false;
+    }
+    if (!m_catchUpDue) {
+        m_catchUpDue = true;
+        BusyWindows::whenIdle([browse = QPointer<DataBrowse>(this)] {
+            if (browse != nullptr) {
+                browse->catchUp();
+            }
+        });
+    }
+    return true;
+}
+
+void DataBrowse::catchUp() {
+    m_catchUpDue = false;
+    if (m_source == nullptr || !m_source->available()) {
+        return;
+    }
+    if (const std::optional<store::RecNo> value = std::exchange(m_deferredValue, std::nullopt)) {
+        setValue(*value);
+    } else {
+        refresh();
     }
 }
 

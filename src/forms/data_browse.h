@@ -34,6 +34,8 @@ class RowSource {
     virtual store::RecNo sizeHint() const = 0;  // about how many rows there are (cheap)
     virtual double relativePosition() = 0;      // 0.0 .. 1.0, approximate
     virtual void goRelative(double position) = 0;
+    // False while there is nothing to read (a table closed and not yet opened again).
+    virtual bool available() const { return true; }
 };
 
 struct BrowseColumn {
@@ -56,7 +58,10 @@ bool browseSynchronized();
 
 // Data browse: a read-only grid over a RowSource. Its value is the record number of the highlighted
 // row (0: none). It keeps only the visible rows and navigates by skipping, so its cost does not
-// depend on the size of the table.
+// depend on the size of the table. While a wait is on (BusyWindows), whose work may be walking the
+// same table, it leaves its source alone: a resize, a refresh or a new value asked meanwhile shows
+// the rows it has, and they are read again once the last wait is over. A resize while its source is
+// not available (its table closed) shows the rows it has until the next refresh.
 class DataBrowse : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -120,6 +125,8 @@ class DataBrowse : public QAbstractScrollArea {
     class Operation;
 
     Row readRow() const;
+    bool deferredForWait();  // true: a wait is on, and the source is read again once it is over
+    void catchUp();
     bool settleOnVisible();  // from a hidden current record to the next shown one; false: none
     void fill(store::RecNo anchor, int anchorRow);
     void fillFromTop();
@@ -147,6 +154,8 @@ class DataBrowse : public QAbstractScrollArea {
     bool m_atBottom = false;  // the last row is the last of the source
     Header* m_header = nullptr;
     int m_busy = 0;
+    bool m_catchUpDue = false;
+    std::optional<store::RecNo> m_deferredValue;
 };
 
 }  // namespace forms

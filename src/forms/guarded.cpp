@@ -73,7 +73,17 @@ QString describeError(std::exception_ptr error) {
     }
 }
 
+const char* WaitGivenUp::what() const noexcept {
+    return "wait given up for the end of the program";
+}
+
 void reportError(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const WaitGivenUp&) {
+        return;
+    } catch (...) {
+    }
     const QString text = describeError(std::move(error));
     if (g_handler) {
         // A copy: the handler may end a scope that replaces it.

@@ -13,6 +13,13 @@ namespace forms {
 // the box, the end of the program). Installed by the program; the form library only calls it.
 using ErrorHandler = std::function<void(const QString& error)>;
 
+// Unwinds an action whose wait was given up for the end of the program asked from outside: it is no
+// error, and the end runs once the waits are over.
+class WaitGivenUp : public std::exception {
+  public:
+    const char* what() const noexcept override;
+};
+
 // The action wrapped so that no exception leaves it: a StoreError or any other is handed to the error
 // handler. Every action the form library registers (buttons, shortcuts, menu items, text-box and
 // browse actions, timers) runs through it, so none unwinds through the event dispatch.
@@ -35,8 +42,8 @@ struct RunningAction {
 };
 const RunningAction* runningAction();  // nullptr outside any action of the person
 
-// Hands the exception to the error handler; without one it is written to the standard error and the
-// program ends with code 1 (endProgram).
+// Hands the exception to the error handler (a WaitGivenUp goes quietly); without one it is written to the
+// standard error and the program ends with code 1 (endProgram).
 void reportError(std::exception_ptr error);
 
 // The text shown for an exception: its what(), or "Erro desconhecido".

@@ -32,6 +32,7 @@ class WorkAreaSource : public RowSource {
     store::RecNo sizeHint() const override { return area().recCount(); }
     double relativePosition() override { return area().relativePosition(); }
     void goRelative(double position) override { area().goRelative(position); }
+    bool available() const override { return m_workspace.find(m_alias) != nullptr; }
 
     // The work area open under the alias now.
     store::WorkArea& area() const {

@@ -154,11 +154,14 @@ void WN_RENTREGUE() {
         return;
     }
     store::WorkArea& recado = area(kRecado);
+    const store::RecNo locked = recado.recNo();
     if (!funcoes::CONFIRMA(QStringLiteral("Confirma a Entrega do Recado?"))) {
         recado.unlock();
         finish(w, recado);
         return;
     }
+    // The question let window messages run: whatever they did, the message is the one locked.
+    recado.goTo(locked);
     store::WorkArea& recadoen = area(kRecadoEn);
     if (!recadoen.append() || !recadoen.lockRecord()) {
         recadoen.unlock();
@@ -195,7 +198,9 @@ void WN_EXCLUIRECADO() {
         return;
     }
     store::WorkArea& recado = area(kRecado);
+    const store::RecNo locked = recado.recNo();
     if (funcoes::CONFIRMA(QStringLiteral("Confirma a Exclusão do Recado?"))) {
+        recado.goTo(locked);
         recado.markDeleted();
         recado.commit();
         recado.skip(-1);

@@ -46,8 +46,9 @@ void Application::watchTerminationRequests() {
                 char byte = 0;
                 while (::read(g_terminationPipe[0], &byte, 1) > 0) {
                 }
-                // A wait that writes a file or the tables ends first.
-                forms::BusyWindows::whenIdle([] {
+                // A wait that writes a file or the tables ends first; one for another program's
+                // lock is given up.
+                forms::BusyWindows::endWhenIdle([] {
                     // Before the main window exists there is no WRELEASE to erase the temporary table.
                     if (forms::mainWindow() == nullptr) {
                         environment::dropTemporaryTable();
@@ -67,6 +68,7 @@ void Application::watchTerminationRequests() {
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const forms::WaitGivenUp&) {  // the end asked meanwhile runs next
     } catch (...) {
         fatalError(forms::describeError(std::current_exception()));
     }
@@ -102,6 +104,9 @@ void fatalError(const QString& error) {
 int runGuarded(const std::function<void()>& body) {
     try {
         body();
+    } catch (const forms::WaitGivenUp&) {
+        // Given up for the end asked from outside, which runs now: the event loop is not reached.
+        forms::BusyWindows::runWhatWaited();
     } catch (...) {
         fatalError(forms::describeError(std::current_exception()));
         return 1;

@@ -968,6 +968,10 @@ void NtxIndex::underWriteLock(const std::function<void()>& work) {
     work();
 }
 
+void NtxIndex::awaitWriteLock() {
+    const Guard g(*this, true);
+}
+
 void NtxIndex::markChange(RecNo recno, bool appended) {
     m_mark.set(appended ? UpdateMark::State::Appended : UpdateMark::State::Changing, recno);
 }

@@ -25,6 +25,7 @@ namespace {
 std::atomic<OsFile::Mapping> g_mapping{OsFile::Mapping::AfterManyReads};
 std::uint64_t g_writesLeft = 0;  // 0: no cut planned
 OsFile::EventRecorder g_events;
+OsFile::LockWaiter g_lockWaiter;
 
 inline void countWrite() {
     if (g_writesLeft != 0 && --g_writesLeft == 0)
@@ -149,6 +150,13 @@ OsFile::ScopedFileEvents::ScopedFileEvents(EventRecorder recorder)
 
 OsFile::ScopedFileEvents::~ScopedFileEvents() {
     g_events = std::move(m_previous);
+}
+
+OsFile::ScopedLockWaiter::ScopedLockWaiter(LockWaiter waiter)
+    : m_previous(std::exchange(g_lockWaiter, std::move(waiter))) {}
+
+OsFile::ScopedLockWaiter::~ScopedLockWaiter() {
+    g_lockWaiter = std::move(m_previous);
 }
 
 void OsFile::decideMapping() {
@@ -385,15 +393,28 @@ bool OsFile::lockRange(std::uint64_t start, std::uint64_t len, Lock kind, bool w
     fl.l_start = static_cast<off_t>(start);
     fl.l_len = static_cast<off_t>(len);
     fl.l_pid = 0;
-    for (;;) {
-        if (::fcntl(m_fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        if (!wait && (errno == EAGAIN || errno == EACCES))
-            return false;
-        failErrno("cannot lock");
-    }
+    const auto attempt = [&](bool block) {
+        for (;;) {
+            if (::fcntl(m_fd, block ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0)
+                return true;
+            if (errno == EINTR)
+                continue;
+            if (!block && (errno == EAGAIN || errno == EACCES))
+                return false;
+            failErrno("cannot lock");
+        }
+    };
+    if (!wait || !g_lockWaiter)
+        return attempt(wait);
+    if (attempt(false))
+        return true;
+    // A copy: the waiter may end a scope that replaces it.
+    const LockWaiter waiter = g_lockWaiter;
+    bool held = false;
+    waiter([&] { return held = held || attempt(false); });
+    if (!held)
+        fail("lock wait ended without the lock");
+    return true;
 }
 
 void OsFile::unlockRange(std::uint64_t start, std::uint64_t len) const {

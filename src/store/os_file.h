@@ -59,8 +59,24 @@ class OsFile {
     bool tryModeLock(bool exclusive) const;
 
     enum class Lock { Shared, Exclusive };
-    // Byte-range lock; `wait` blocks until granted, otherwise one attempt.
+    // Byte-range lock; `wait`: until granted (through the lock waiter while another holder keeps it),
+    // otherwise one attempt.
     bool lockRange(std::uint64_t start, std::uint64_t len, Lock kind, bool wait) const;
+
+    // What a lock that must wait does while another holder keeps it: attempt() tries once more and
+    // tells whether the lock is now held. The waiter returns once an attempt has succeeded, or throws
+    // to give the wait up (nothing is then held). Without one, the wait blocks in the kernel.
+    using LockWaiter = std::function<void(const std::function<bool()>& attempt)>;
+    class ScopedLockWaiter {
+      public:
+        explicit ScopedLockWaiter(LockWaiter waiter);
+        ~ScopedLockWaiter();
+        ScopedLockWaiter(const ScopedLockWaiter&) = delete;
+        ScopedLockWaiter& operator=(const ScopedLockWaiter&) = delete;
+
+      private:
+        LockWaiter m_previous;
+    };
     void unlockRange(std::uint64_t start, std::uint64_t len) const;
 
     // Renames this (aside) file over `target` and makes it the file at that path, with the

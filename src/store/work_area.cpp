@@ -157,12 +157,23 @@ struct WorkArea::Impl {
         dirty = true;
     }
 
-    // Writes the record and its keys so that a write cut short never leaves the record out of an
-    // index: a new key goes in before the record changes, the old one comes out after. The marks
-    // beside the indexes cover the writes in between, so the next opener can repair.
     void flush() {
         if (!dirty && !appended)
             return;
+        try {
+            writeChange();
+        } catch (...) {
+            // Not tried again at the close: the next opener repairs what was half done.
+            dirty = false;
+            appended = false;
+            throw;
+        }
+    }
+
+    // Writes the record and its keys so that a write cut short never leaves the record out of an
+    // index: a new key goes in before the record changes, the old one comes out after. The marks
+    // beside the indexes cover the writes in between, so the next opener can repair.
+    void writeChange() {
         if (shared())
             table.requireInPlace();
         std::vector<std::string> keys(indexes.size());
@@ -671,6 +682,10 @@ bool WorkArea::append() {
     if (d.shared()) {
         f.lockRange(kLockBase, 1, OsFile::Lock::Exclusive, true);
         try {
+            // A wait for another program's index lock comes before anything is written, so that one
+            // given up leaves the table as it was.
+            for (auto& ix : d.indexes)
+                ix->awaitWriteLock();
             d.table.requireInPlace();
             r = d.table.refreshCount() + 1;
             if (!d.fileLock) {

@@ -38,6 +38,14 @@ WorkArea& Workspace::get(const std::string& alias) const {
     return *area;
 }
 
+std::vector<WorkArea*> Workspace::areas() const {
+    std::vector<WorkArea*> open;
+    open.reserve(m_areas.size());
+    for (const auto& [alias, area] : m_areas)
+        open.push_back(area.get());
+    return open;
+}
+
 void Workspace::close(const std::string& alias) {
     const auto it = m_areas.find(keyOf(alias));
     if (it == m_areas.end())

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "store/work_area.h"
 
@@ -17,6 +18,7 @@ class Workspace {
     WorkArea* use(const std::string& alias, const std::string& path, OpenMode mode);
     WorkArea* find(const std::string& alias) const;
     WorkArea& get(const std::string& alias) const;  // throws StoreError when not open
+    std::vector<WorkArea*> areas() const;           // every open one
     void close(const std::string& alias);
     void closeAll();
 

@@ -1,7 +1,8 @@
 // Keys, clicks and close requests that arrive while the program waits on a call (a postal-code lookup,
 // the contact search's scan, the appointments report written into a PDF file, the phone list's pages
-// being recorded) start nothing, also after the window of the wait or the main window was minimised
-// and brought back: no box, no window, no end of the program; afterwards the program answers as before.
+// being recorded, a save waiting for another program's lock) start nothing, also after the window of the wait
+// or the main window was minimised and brought back: no box, no window, no end of the program; afterwards the
+// program answers as before.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include "store/workspace.h"
 #include "support/gui_driving.h"
 #include "support/open_tables.h"
+#include "support/other_workstation.h"
 #include "support/pdf_support.h"
 #include "support/test_http_server.h"
 #include "whole_program.h"
@@ -80,12 +82,13 @@ void knockOn(QWidget* window) {
 class InputDuringWaits : public app_test::WholeProgram {
   protected:
     // Knocks once, during the next wait, on the waiting window and the main window, and presses
-    // `again` a second time; notes the boxes and windows the knock brought.
-    void knockDuringTheWait(QWidget* waiting, QAbstractButton* again) {
+    // `again` a second time; notes the boxes and windows the knock brought; then runs `after`.
+    void knockDuringTheWait(QWidget* waiting, QAbstractButton* again, std::function<void()> after = {}) {
         auto* timer = new QTimer(waiting);
         QObject::connect(
             timer, &QTimer::timeout, timer,
-            [this, timer, waiting = QPointer<QWidget>(waiting), again = QPointer<QAbstractButton>(again)] {
+            [this, timer, waiting = QPointer<QWidget>(waiting), again = QPointer<QAbstractButton>(again),
+             after = std::move(after)] {
                 if (!forms::BusyWindows::active()) {
                     return;
                 }
@@ -108,6 +111,10 @@ class InputDuringWaits : public app_test::WholeProgram {
                 m_boxesFromTheKnock = m_boxes.texts().mid(static_cast<qsizetype>(boxes));
                 m_waitingWindowStayed = waiting != nullptr && waiting->isVisible();
                 m_endedDuringTheWait = !m_ended.empty();
+                m_waitCursor = QApplication::overrideCursor() != nullptr;
+                if (after) {
+                    after();
+                }
             });
         timer->start(0);
     }
@@ -141,6 +148,7 @@ class InputDuringWaits : public app_test::WholeProgram {
     QStringList m_boxesFromTheKnock;
     bool m_waitingWindowStayed = false;
     bool m_endedDuringTheWait = false;
+    bool m_waitCursor = false;
 };
 
 struct WaitCase {
@@ -148,14 +156,41 @@ struct WaitCase {
     // Opens the window of the wait as a person would, arms the knock and starts the wait; leaves the
     // window again once the wait has ended.
     std::function<void(InputDuringWaits&)> run;
+    store::RecNo contactsSaved = 0;  // by the action that waited
 };
 
 class EveryWait : public InputDuringWaits, public ::testing::WithParamInterface<WaitCase> {
   public:
+    using InputDuringWaits::dataFile;
     using InputDuringWaits::knockDuringTheWait;
     using InputDuringWaits::m_window;
     QString m_pdf;
 };
+
+// A new contact saved through the editor while another program holds `held` (a file of the data
+// folder) on its lock byte, which it lets go once the knock is over: the editor stays open, cleared
+// for the next contact, and the contact is saved once.
+void saveContactWhileHeld(EveryWait& self, const char* held) {
+    whenWindow(QStringLiteral("janelaedcontato"), [&](QWidget* editor) {
+        auto* name = child<forms::TextBox>(editor, "txnome");
+        testing_support::type(name, QStringLiteral("CARLOS"));
+        testing_support::OtherWorkstation other(self.dataFile(QString::fromLatin1(held)).toStdString(), 0,
+                                                testing_support::OtherWorkstation::Hold::LockByte);
+        ASSERT_TRUE(other.locked());
+        auto* grava = child<QToolButton>(editor, "botaograva");
+        self.knockDuringTheWait(editor, grava, [&other] { other.release(); });
+        const QPointer<QWidget> alive = editor;
+        QTest::mouseClick(grava, Qt::LeftButton);
+        ASSERT_TRUE(alive) << "the editor left during the wait";
+        EXPECT_TRUE(name->text().isEmpty()) << "cleared for the next contact";
+        forms::releaseWindow(editor);
+    });
+    QTest::mouseClick(child<QToolButton>(self.m_window, "botaonovo"), Qt::LeftButton);
+    store::WorkArea& agenda = store::workspace().get("agenda");
+    EXPECT_TRUE(agenda.seek("CARLOS"));
+    agenda.skip();
+    EXPECT_TRUE(agenda.eof() || agenda.getC("un_nometel").rfind("CARLOS", 0) != 0) << "saved twice";
+}
 
 void PrintTo(const WaitCase& c, std::ostream* os) {
     *os << c.name;
@@ -242,6 +277,10 @@ const WaitCase kWaits[] = {
          EXPECT_TRUE(last.contains(QStringLiteral("Quantidade de Contatos"))) << "the list is whole";
          EXPECT_TRUE(last.contains(QStringLiteral("2")));
      }},
+    {"ContactSaveWaitingForAnotherProgramsAppendLock",
+     [](InputDuringWaits& t) { saveContactWhileHeld(static_cast<EveryWait&>(t), "agenda.DBF"); }, 1},
+    {"ContactSaveWaitingForAnotherProgramsIndexLock",
+     [](InputDuringWaits& t) { saveContactWhileHeld(static_cast<EveryWait&>(t), "agenda1.NTX"); }, 1},
 };
 
 TEST_P(EveryWait, InputDuringTheWaitStartsNothingAndTheProgramAnswersAfterwards) {
@@ -255,9 +294,10 @@ TEST_P(EveryWait, InputDuringTheWaitStartsNothingAndTheProgramAnswersAfterwards)
     EXPECT_TRUE(m_boxesFromTheKnock.isEmpty()) << m_boxesFromTheKnock.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(m_waitingWindowStayed) << "the window of the wait left during it";
     EXPECT_FALSE(m_endedDuringTheWait);
+    EXPECT_TRUE(m_waitCursor);
     EXPECT_TRUE(m_ended.empty());
     expectWindowsSound();
-    EXPECT_EQ(store::workspace().get("agenda").recCount(), contacts);
+    EXPECT_EQ(store::workspace().get("agenda").recCount(), contacts + GetParam().contactsSaved);
     EXPECT_EQ(store::workspace().get("agendar").recCount(), appointments);
     expectTheProgramStillAnswers();
 }

@@ -2,9 +2,16 @@
 // "fatal-startup", "fatal-running") in a child process; "program-read-only-settings" starts as
 // "program" with a settings file that refuses every write, as on a read-only mount. Message boxes are
 // not shown: each is printed on standard output as "BOX<tab>title<tab>text" and answered with its
-// default button. "program" prints "READY<tab>title of the main window" once the message loop runs.
-// "fatal-unlogged" is "fatal-startup" in an executable's folder that takes no new file.
+// default button. "program" prints "READY<tab>title of the main window" once the message loop runs;
+// "program-save-contact" does the same, then, at a first line on its standard input, opens the contact
+// editor and types "CARLOS" as a person would and prints "TYPED"; at a second line, presses "Grava",
+// printing "WAITING" once a wait is on. "fatal-unlogged" is "fatal-startup" in an executable's folder
+// that takes no new file.
+#include <unistd.h>
+#include <QSocketNotifier>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -13,8 +20,10 @@
 #include "app/korvine.h"
 
 #include "forms/actions.h"
+#include "forms/busy.h"
 #include "forms/form_registry.h"
 #include "forms/guarded.h"
+#include "forms/lock_wait.h"
 #include "forms/message_box.h"
 #include "platform/file_writes.h"
 #include "platform/ini_file.h"
@@ -39,11 +48,54 @@ class PrintingBoxes : public forms::MessageBoxHandler {
     }
 };
 
+void say(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+// At a first line on the standard input: the editor opened from the main window's "Novo" and a name
+// typed; at a second, "Grava" pressed.
+void saveContactWhenAsked(QObject* owner) {
+    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, owner);
+    QObject::connect(input, &QSocketNotifier::activated, owner, [] {
+        char line[16];
+        if (::read(STDIN_FILENO, line, sizeof line) <= 0) {
+            return;
+        }
+        if (QWidget* w = forms::findWindow(QStringLiteral("janelaedcontato"))) {
+            auto* waiting = new QTimer(w);
+            QObject::connect(waiting, &QTimer::timeout, waiting, [waiting] {
+                if (forms::BusyWindows::active()) {
+                    say("WAITING");
+                    waiting->stop();
+                }
+            });
+            waiting->start(10);
+            QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("botaograva")), Qt::LeftButton);
+            return;
+        }
+        auto* editor = new QTimer(qApp);
+        QObject::connect(editor, &QTimer::timeout, editor, [editor] {
+            QWidget* w = forms::findWindow(QStringLiteral("janelaedcontato"));
+            if (w == nullptr || !w->isVisible()) {
+                return;
+            }
+            editor->deleteLater();
+            QTest::keyClicks(w->findChild<QWidget*>(QStringLiteral("txnome")), QStringLiteral("CARLOS"));
+            say("TYPED");
+        });
+        editor->start(10);
+        QWidget* main = forms::findWindow(QStringLiteral("janelaagenda"));
+        QTest::mouseClick(main->findChild<QToolButton*>(QStringLiteral("botaonovo")), Qt::LeftButton);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     shell::Application application(argc, argv);
     const forms::ScopedErrorHandler errors(&shell::fatalError);
+    const forms::ScopedLockWaits lockWaits;
     PrintingBoxes boxes;
     const forms::ScopedMessageBoxHandler answering(boxes);
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
@@ -51,7 +103,11 @@ int main(int argc, char** argv) {
     if (mode == QStringLiteral("program-read-only-settings")) {
         readOnlyMount.emplace(EROFS);
     }
-    if (mode == QStringLiteral("program") || readOnlyMount) {
+    if (mode == QStringLiteral("program-save-contact")) {
+        saveContactWhenAsked(&application);
+    }
+    if (mode == QStringLiteral("program") || mode == QStringLiteral("program-save-contact") ||
+        readOnlyMount) {
         QTimer::singleShot(0, [] {
             const QWidget* window = forms::findWindow(QStringLiteral("janelaagenda"));
             std::printf("READY\t%s\n", window != nullptr ? oneLine(window->windowTitle()).constData() : "");
@@ -81,7 +137,8 @@ int main(int argc, char** argv) {
         return shell::runGuarded([] { throw std::runtime_error("falha proposital na partida"); });
     }
     std::fprintf(stderr,
-                 "usage: korvine_probe program|program-read-only-settings|fatal-event|fatal-action|"
+                 "usage: korvine_probe "
+                 "program|program-save-contact|program-read-only-settings|fatal-event|fatal-action|"
                  "fatal-startup|fatal-unlogged|fatal-running\n");
     return 2;
 }

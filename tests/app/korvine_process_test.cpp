@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/other_workstation.h"
+
 namespace {
 
 class Copy {
@@ -63,6 +65,7 @@ class Copy {
         m_seen += QString::fromUtf8(m_process.readAllStandardOutput());
         return m_seen;
     }
+    const QString& seen() const { return m_seen; }
     void crash() {
         m_process.kill();
         m_process.waitForFinished(10000);
@@ -259,6 +262,55 @@ TEST(Ending, ATerminationRequestEndsInOrderAndErasesTheTemporaryTable) {
     EXPECT_EQ(run.process().exitCode(), 0);
     EXPECT_TRUE(temporaryTables().isEmpty()) << temporaryTables().join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bin/ErrorLog.htm"))));
+}
+
+// The desktop ends the session while a save waits for another program's lock on the contacts table or
+// on its index: the program ends at once, in order, and the files are as they were.
+TEST(Ending, ATerminationRequestWhileASaveWaitsForAnotherProgramsLockLeavesTheFilesAsTheyWere) {
+    for (const char* held : {"agenda.DBF", "agenda1.NTX"}) {
+        SCOPED_TRACE(held);
+        QTemporaryDir dir;
+        const QString probe = copyProbe(dir.filePath(QStringLiteral("bin")));
+        const QString tmp = dir.filePath(QStringLiteral("tmp"));
+        const QString data = dir.filePath(QStringLiteral("run/ARQUIVO/"));
+        Copy run(probe, dir.filePath(QStringLiteral("run")), QStringLiteral("program-save-contact"), tmp);
+        ASSERT_TRUE(run.waitFor(QStringLiteral("READY")).startsWith(QStringLiteral("READY\tKorvine")));
+        const auto contents = [&data] {
+            QStringList files;
+            for (const QString& name : QDir(data).entryList(QDir::Files, QDir::Name)) {
+                QFile f(data + name);
+                EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+                files << name + QLatin1Char(':') + QString::fromLatin1(f.readAll().toHex());
+            }
+            return files;
+        };
+        const QStringList before = contents();
+
+        run.process().write("open the editor\n");
+        run.process().waitForBytesWritten(10000);
+        ASSERT_EQ(run.waitFor(QStringLiteral("TYPED")), QStringLiteral("TYPED")) << run.seen().toStdString();
+        testing_support::OtherWorkstation other((data + QString::fromLatin1(held)).toStdString(), 0,
+                                                testing_support::OtherWorkstation::Hold::LockByte);
+        ASSERT_TRUE(other.locked());
+        run.process().write("save\n");
+        run.process().waitForBytesWritten(10000);
+        ASSERT_EQ(run.waitFor(QStringLiteral("WAITING")), QStringLiteral("WAITING"))
+            << run.seen().toStdString();
+        run.process().terminate();
+        const QString out = run.finish();
+        EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.process().exitCode(), 0) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("BOX"))) << out.toStdString();
+        other.release();
+        EXPECT_EQ(contents(), before);
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bin/ErrorLog.htm"))));
+        QStringList left;
+        QDirIterator it(tmp, {QStringLiteral("*.TMP")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            left << it.next();
+        }
+        EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #pragma once
 
 // The whole program on a small data folder: two contacts, an appointment on every day of December
-// 2026 up to the 28th, the main window built and every window plugged into it.
+// 2026 up to the 28th, the main window built and every window plugged into it, and a lock held by
+// another program waited for as the program waits for it.
 #include <QString>
 
 #include "app/main_window_actions.h"
+#include "forms/lock_wait.h"
 #include "shell/main_window_contents.h"
 #include "support/open_tables.h"
 
@@ -28,6 +30,8 @@ class WholeProgram : public testing_support::OpenTables {
         shell::mainWindowActions() = {};
         OpenTables::TearDown();
     }
+
+    const forms::ScopedLockWaits m_lockWaits;
 };
 
 }  // namespace app_test

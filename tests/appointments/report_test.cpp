@@ -24,6 +24,7 @@
 #include "forms/date_box.h"
 #include "forms/form_registry.h"
 #include "forms/message_box.h"
+#include "forms/message_pump.h"
 #include "forms/print_document.h"
 #include "forms/print_job.h"
 #include "forms/printer_choice.h"
@@ -33,6 +34,7 @@
 #include "platform/codepage.h"
 #include "store/workspace.h"
 #include "support/desktop_globals.h"
+#include "support/gui_driving.h"
 #include "support/pdf_support.h"
 
 namespace {
@@ -767,6 +769,38 @@ TEST(ReportOfTheFixture, PrintsEveryOpenOrConcludedAppointmentOfThePeriodIntoAPd
     forms::releaseWindow(forms::findWindow(kWindow));
     store::workspace().closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The appointments list stays open on the same table while the report is printed: its browse resized,
+// hidden, shown and refreshed between every two appointments leaves the report whole, each
+// appointment once and the total right.
+TEST_F(ReportTest, TheListsBrowseDisturbedDuringThePrintRunLeavesEveryAppointmentOnce) {
+    addDay(60, false);
+    appointments::WN_AGENDAMENTO();
+    auto* browse = appointments::listBrowse();
+    ASSERT_NE(browse, nullptr);
+    browse->setValue(agendar().recCount() / 2);
+
+    const forms::ScopedPumpBudget everyAppointment(std::chrono::milliseconds(0));
+    RecordedPrints prints;
+    int disturbed = 0;
+    {
+        const testing_support::BrowseDisturbance disturbance(browse);
+        run(QStringLiteral("10032024"), QStringLiteral("10032024"), 1);
+        disturbed = disturbance.times();
+    }
+    ASSERT_GE(disturbed, 10) << "the list was not disturbed during the print run";
+    ASSERT_EQ(prints.jobs.size(), 1U);
+    QStringList printed;
+    for (const auto& page : prints.jobs[0].pages) {
+        printed << clients(page);
+    }
+    QStringList expected;
+    for (int i = 0; i < 60; ++i) {
+        expected << QStringLiteral("CLIENTE %1").arg(1000 + i);
+    }
+    EXPECT_EQ(printed.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(total(prints.jobs[0].pages.back()).toStdString(), "60");
 }
 
 }  // namespace

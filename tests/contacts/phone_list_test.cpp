@@ -7,6 +7,7 @@
 
 #include "contacts_support.h"
 #include "forms/busy.h"
+#include "forms/message_pump.h"
 #include "forms/print_document.h"
 #include "forms/print_job.h"
 #include "forms/printer_choice.h"
@@ -264,6 +265,51 @@ TEST_F(PhoneListTest, GoesBackToTheCurrentContactAfterTheListAndAfterACancelledC
     EXPECT_TRUE(prints.jobs.empty());
     EXPECT_TRUE(m_boxes.seen.empty()) << "a cancelled choice shows no message";
     EXPECT_EQ(agenda().recNo(), current);
+}
+
+// The main browse shares the contacts' current record: resized, hidden, shown and refreshed while the
+// pages are recorded (window messages run between every two contacts here), it leaves the walk where
+// it was. Every contact is printed once, in name order, and the count agrees.
+TEST_F(PhoneListTest, ABrowseResizedAndRefreshedDuringTheRecordingLeavesEveryContactPrintedOnce) {
+    addContacts(120);
+    showMainWindow();
+    agenda().goTop();
+    agenda().skip(60);
+    select(agenda().recNo());  // the highlight in the middle of the list
+    const store::RecNo highlighted = browseValue();
+
+    const forms::ScopedPumpBudget everyContact(std::chrono::milliseconds(0));
+    RecordedPrints prints;
+    int disturbed = 0;
+    {
+        const testing_support::BrowseDisturbance disturbance(m_browse);
+        contacts::WN_IMPAGENDA();
+        disturbed = disturbance.times();
+    }
+    ASSERT_GE(disturbed, 10) << "the browse was not disturbed during the recording";
+
+    ASSERT_EQ(prints.jobs.size(), 1U);
+    QStringList names;
+    QString count;
+    for (const auto& page : prints.jobs[0].pages) {
+        for (const auto& t : page.texts) {
+            if (t.col == 10 && t.text.startsWith(QLatin1String("CONTATO"))) {
+                names << t.text;
+            }
+            if (t.col == 52) {
+                count = t.text;
+            }
+        }
+    }
+    QStringList expected;
+    for (int i = 1; i <= 120; ++i) {
+        expected << QStringLiteral("CONTATO ") + QString::number(i).rightJustified(3, QLatin1Char('0'));
+    }
+    EXPECT_EQ(names.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(count.toStdString(), "120");
+    EXPECT_EQ(agenda().recNo(), highlighted) << "back on the contact that was current";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(browseValue(), highlighted);
 }
 
 TEST_F(PhoneListTest, APrinterThatCannotBePreparedPrintsNothingAndSaysNothing) {

@@ -16,6 +16,7 @@
 #include "environment/table_layouts.h"
 #include "forms/busy.h"
 #include "forms/combo_box.h"
+#include "forms/message_pump.h"
 #include "forms/text_box.h"
 #include "platform/blanks.h"
 #include "shell/main_window_contents.h"
@@ -297,6 +298,36 @@ TEST_F(SearchTest, HitsCopyTheContactsTelephonesAndTheResultWindowFollowsTheMain
     }
     EXPECT_EQ(aux.getN("registro"), static_cast<long long>(carlos));
     EXPECT_EQ(aux.recCount(), 1u);
+}
+
+// The main browse shares the contacts' current record: resized, hidden, shown and refreshed between
+// every two hits while they are copied, it leaves each hit copied once, from its own record.
+TEST_F(SearchTest, TheMainBrowseDisturbedWhileTheHitsAreCopiedLeavesEachCopiedOnceFromItsRecord) {
+    std::map<store::RecNo, std::string> numbers;
+    for (int i = 0; i < 40; ++i) {
+        const QString phone = QStringLiteral("(11) 3000-%1").arg(i, 4, 10, QLatin1Char('0'));
+        numbers[addContact(QStringLiteral("CONTATO %1").arg(i, 2, 10, QLatin1Char('0')),
+                           {{"un_teletel", phone}})] = ansi(phone);
+    }
+    showMainWindow();
+    select(numbers.rbegin()->first);
+
+    const forms::ScopedPumpBudget everyHit(std::chrono::milliseconds(0));
+    int disturbed = 0;
+    {
+        const testing_support::BrowseDisturbance disturbance(m_browse);
+        search(1, QStringLiteral("CONTATO"));
+        disturbed = disturbance.times();
+    }
+    ASSERT_GE(disturbed, 10) << "the browse was not disturbed during the scan";
+    std::set<store::RecNo> copied;
+    store::WorkArea& aux = auxilia();
+    for (aux.goTop(); !aux.eof(); aux.skip()) {
+        const auto recno = static_cast<store::RecNo>(aux.getN("registro"));
+        EXPECT_TRUE(copied.insert(recno).second) << "copied twice: " << recno;
+        EXPECT_EQ(platform::trimRightBlanks(aux.getC("un_teletel")), numbers[recno]) << recno;
+    }
+    EXPECT_EQ(copied.size(), numbers.size());
 }
 
 enum class ResultWayOut { Esc, AltR, Button, CloseBox, DoubleClick, Enter };

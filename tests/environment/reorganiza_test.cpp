@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -15,10 +16,14 @@
 #include "environment/data_files.h"
 #include "environment/reorganiza.h"
 #include "forms/busy.h"
+#include "forms/data_browse.h"
 #include "forms/form_registry.h"
+#include "forms/guarded.h"
 #include "forms/message_box.h"
+#include "forms/message_pump.h"
 #include "forms/release_all.h"
 #include "forms/tool_bar.h"
+#include "forms/work_area_source.h"
 #include "globals/globals.h"
 #include "store/key_order.h"
 #include "store/workspace.h"
@@ -279,6 +284,91 @@ TEST_F(ReorganizaTest, RetornaClosesTheWindowAndLeavesTheTablesOpen) {
     environment::WN_PROCORGANIZA();
     EXPECT_TRUE(m_ended.empty());
     EXPECT_NE(store::workspace().find("agenda"), nullptr);
+}
+
+// A browse on the contacts, as the main window's, shown under the reorganisation.
+class ReorganizaUnderABrowse : public ReorganizaTest {
+  protected:
+    void SetUp() override {
+        ReorganizaTest::SetUp();
+        m_main = new QWidget;  // released with the other windows at the end of the reorganisation
+        m_main->setObjectName(QStringLiteral("janelaagenda"));
+        m_main->resize(800, 500);
+        m_browse = new forms::DataBrowse(m_main);
+        m_browse->setColumns(
+            {forms::BrowseColumn{QStringLiteral("Nome"), 300, Qt::AlignLeft, "un_nometel", {}, {}}});
+        m_browse->setSource(std::make_unique<forms::WorkAreaSource>("agenda"));
+        m_browse->setGeometry(0, 0, 700, 400);
+        forms::setMainWindow(m_main);
+        m_main->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        forms::setMainWindow(nullptr);
+        delete m_main.data();
+        ReorganizaTest::TearDown();
+    }
+
+    QPointer<QWidget> m_main;
+    QPointer<forms::DataBrowse> m_browse;
+    std::vector<QString> m_errors;
+    forms::ScopedErrorHandler m_errorHandler{[this](const QString& e) { m_errors.push_back(e); }};
+};
+
+// The browse resized, hidden, shown and refreshed between every two steps of the packs and index
+// builds reads nothing meanwhile: the tables come out as without it, with no error.
+TEST_F(ReorganizaUnderABrowse, ItsBrowseDisturbedDuringTheWorkLeavesTheTablesRight) {
+    const forms::ScopedPumpBudget everyStep(std::chrono::milliseconds(0));
+    int disturbed = 0;
+    {
+        const testing_support::BrowseDisturbance disturbance(m_browse);
+        reorganize(true);
+        disturbed = disturbance.times();
+    }
+    EXPECT_GE(disturbed, 3);
+    EXPECT_TRUE(m_errors.empty()) << m_errors.front().toStdString();
+    EXPECT_EQ(texts(), QStringList{kDone});
+    EXPECT_EQ(m_ended, std::vector<int>{0});
+    EXPECT_EQ(walk("agenda.DBF", "agenda1.NTX", "un_nometel"), QStringList({"C1#2", "C3#3", "C4#4", "C6#1"}));
+    EXPECT_EQ(walk("recado.DBF", "recado1.NTX", "recado"), QStringList({"M3#2", "M1#1"}));
+}
+
+// The contacts table is in use elsewhere: while its box is up the table is closed, and the window
+// system resizes the main window. The browse keeps its rows; the program ends as after any
+// reorganisation, with no error.
+TEST_F(ReorganizaUnderABrowse, AResizeWhileTheContactsAreClosedForTheirBoxIsNoError) {
+    store::workspace().closeAll();
+    environment::dropTemporaryTable();
+    const testing_support::TableHolder other(data("agenda.DBF"), store::OpenMode::Shared);
+    ASSERT_TRUE(other.holding());
+    ASSERT_TRUE(environment::ABRE_ARQ());
+    m_browse->refresh();
+    class ResizingBoxes : public forms::MessageBoxHandler {
+      public:
+        explicit ResizingBoxes(forms::DataBrowse* browse) : m_browse(browse) {}
+        forms::MsgResult answer(const forms::MessageRequest& request) override {
+            seen << request.text;
+            // What the window system does: the window resized and shown again.
+            m_browse->window()->resize(m_browse->window()->size() + QSize(40, 60));
+            m_browse->resize(m_browse->size() + QSize(40, 60));
+            m_browse->hide();
+            m_browse->show();
+            QCoreApplication::processEvents();
+            return forms::defaultAnswer(request);
+        }
+        QStringList seen;
+
+      private:
+        forms::DataBrowse* m_browse;
+    } boxes(m_browse);
+    const forms::ScopedMessageBoxHandler installed(boxes);
+    reorganize(true);
+    EXPECT_TRUE(m_errors.empty()) << m_errors.front().toStdString();
+    EXPECT_EQ(boxes.seen,
+              QStringList({QStringLiteral("Não foi possível abrir o arquivo \"Agenda.DBF\". Verifique se o "
+                                          "Programa Korvine não está em uso."),
+                           kDone}));
+    EXPECT_EQ(m_ended, std::vector<int>{0});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <memory>
 
+#include "forms/busy.h"
 #include "forms/data_browse.h"
 #include "forms/guarded.h"
 #include "forms/work_area_source.h"
@@ -186,6 +187,54 @@ TEST_F(BrowseOverTable, EmptiedTableLeavesNoRowsAndValueZero) {
     EXPECT_EQ(browse->rowCount(), 0);
     EXPECT_EQ(browse->value(), 0u);
     EXPECT_TRUE(area->eof());
+}
+
+// A wait's work may be walking the table the browse shows: during the wait a resize, a refresh and a
+// new value leave the table where the work has it and the rows as they were; once the wait is over
+// the browse reads them again, on the value asked, and the table follows it.
+TEST_F(BrowseOverTable, DuringAWaitItLeavesTheTableToTheWaitsWorkAndCatchesUpAfterwards) {
+    browse->setValue(2);  // ANA
+    const QStringList before = names();
+    {
+        const forms::BusyWindows busy;
+        area->goTo(6);  // where the wait's work is
+        browse->resize(500, browse->rowHeight() * 3 + 40);
+        browse->hide();
+        browse->show();
+        browse->refresh();
+        browse->setValue(4);  // CARLOS
+        QCoreApplication::processEvents();
+        EXPECT_EQ(area->recNo(), 6u);
+        EXPECT_EQ(names(), before);
+        EXPECT_EQ(browse->value(), 2u);
+    }
+    QTest::qWait(20);
+    EXPECT_EQ(browse->value(), 4u);
+    EXPECT_LE(browse->rowCount(), browse->pageRows());
+    EXPECT_EQ(browse->cellText(browse->highlightedRow(), 0).trimmed(), QStringLiteral("CARLOS"));
+    EXPECT_EQ(area->recNo(), 4u) << "synchronised once the wait is over";
+}
+
+// The window system resizes a browse whose table is closed (the reorganisation closes every table
+// under the main window): the rows stay as they were, with no error; a refresh reads the table once
+// it is open again.
+TEST_F(BrowseOverTable, AResizeWhileItsTableIsClosedKeepsTheRowsWithoutAnError) {
+    std::vector<QString> errors;
+    const forms::ScopedErrorHandler handler([&](const QString& error) { errors.push_back(error); });
+    const QStringList before = names();
+    workspace.close("agenda");
+    browse->resize(500, browse->rowHeight() * 3 + 40);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
+    EXPECT_EQ(names(), before);
+
+    area = workspace.use("agenda", table, store::OpenMode::Shared);
+    ASSERT_NE(area, nullptr);
+    area->setIndex({index});
+    area->setOrder(1);
+    browse->refresh();
+    EXPECT_LE(browse->rowCount(), browse->pageRows());
+    EXPECT_EQ(browse->cellText(0, 0).trimmed(), QStringLiteral("ANA"));
 }
 
 }  // namespace

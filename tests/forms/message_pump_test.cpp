@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
+#include <string>
+
+#include "store/work_area.h"
+#include "store/workspace.h"
 
 namespace {
 
@@ -39,6 +45,59 @@ TEST(MessagePump, RunNowRunsThemAtOnceAndStartsTheBudgetAgain) {
     EXPECT_FALSE(fired);
     pump.run();
     EXPECT_TRUE(fired);
+}
+
+// Whatever the window messages that a long loop lets run do to the open tables (a browse resized
+// onto its highlighted record), each table is back on the record the loop had it on afterwards, also
+// at the end of the table, where another program's append does not move it.
+TEST(MessagePump, TheOpenTablesAreBackOnTheRecordsTheLoopHadThemOn) {
+    QTemporaryDir dir;
+    const std::string table = dir.filePath(QStringLiteral("agenda.DBF")).toStdString();
+    ASSERT_TRUE(store::createTable(table, {{"NOME", store::FieldType::Character, 10, 0}}));
+    store::WorkArea* area = store::workspace().use("agenda", table, store::OpenMode::Shared);
+    ASSERT_NE(area, nullptr);
+    for (const char* name : {"ANA", "BRUNO", "CARLA"}) {
+        ASSERT_TRUE(area->append());
+        area->putC("NOME", name);
+        area->commit();
+    }
+    area->unlock();
+    const auto appendElsewhere = [&table] {
+        store::WorkArea other;
+        ASSERT_TRUE(other.open(table, store::OpenMode::Shared));
+        ASSERT_TRUE(other.append());
+        other.commit();
+        other.unlock();
+    };
+    struct Case {
+        const char* name;
+        store::RecNo at;  // 0: the end of the table
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"moved", 2, [area] { area->goTo(3); }},
+        {"moved to the end", 2, [area] { area->goTo(0); }},
+        {"moved from the end", 0, [area] { area->goTo(1); }},
+        {"appended to elsewhere at the end", 0, appendElsewhere},
+    };
+    forms::MessagePump pump;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool waiting : {false, true}) {
+            area->goTo(c.at);
+            const store::RecNo recno = area->recNo();
+            QTimer::singleShot(0, c.meanwhile);
+            if (waiting) {
+                pump.runFor(10ms);
+            } else {
+                pump.run();
+            }
+            EXPECT_EQ(area->eof(), c.at == 0);
+            if (c.at != 0) {
+                EXPECT_EQ(area->recNo(), recno);
+            }
+        }
+    }
+    store::workspace().close("agenda");
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <stdexcept>
 
 #include "forms/guarded.h"
+#include "forms/message_box.h"
 #include "messages/message_actions.h"
 #include "messages/received_window.h"
 #include "messages_support.h"
+#include "support/gui_driving.h"
 
 namespace messages_test {
 namespace {
@@ -194,6 +196,57 @@ TEST_F(DeliveryTest, AFailureBetweenTheTwoCommitsLeavesTheMessageInBothTables) {
     ASSERT_EQ(inOrder(Table::RecadoEn), (std::vector<store::RecNo>{1}));
     EXPECT_EQ(stored(Table::RecadoEn, 1, "recado"), padded("NOS DOIS", 150));
     EXPECT_TRUE(locksFree(Table::RecadoEn));
+}
+
+// The question lets window messages run: the messages window's browse resized, hidden, shown and
+// refreshed, and the table moved to another message meanwhile. The message delivered or deleted is
+// still the one that was highlighted and locked; the other stays.
+class AnsweringMeanwhile : public forms::MessageBoxHandler {
+  public:
+    AnsweringMeanwhile(forms::DataBrowse* browse, store::WorkArea& table, store::RecNo elsewhere)
+        : m_browse(browse), m_table(table), m_elsewhere(elsewhere) {}
+    forms::MsgResult answer(const forms::MessageRequest& /*request*/) override {
+        testing_support::BrowseDisturbance(m_browse, 0).disturbOnce();
+        m_table.goTo(m_elsewhere);
+        ++asked;
+        return MsgResult::Yes;
+    }
+    int asked = 0;
+
+  private:
+    forms::DataBrowse* m_browse;
+    store::WorkArea& m_table;
+    store::RecNo m_elsewhere;
+};
+
+TEST_F(DeliveryTest, WhateverTheQuestionsWindowMessagesDoTheHighlightedMessageIsTheOneTaken) {
+    showMainWindow();
+    for (const Action action : {Action::Deliver, Action::Delete}) {
+        SCOPED_TRACE(action == Action::Deliver ? "deliver" : "delete");
+        const store::RecNo taken = addReceived("20260301", "09:00", QStringLiteral("ESTE"));
+        const store::RecNo other = addReceived("20260302", "09:00", QStringLiteral("OUTRO"));
+        messages::WN_RECADOS();
+        QWidget* w = window("janelarecados");
+        ASSERT_NE(w, nullptr);
+        select(w, taken);
+        AnsweringMeanwhile boxes(browseOf(w), area(Table::Recado), other);
+        const forms::ScopedMessageBoxHandler installed(boxes);
+        const store::RecNo delivered = recordCount(Table::RecadoEn);
+        run(action);
+
+        EXPECT_EQ(boxes.asked, 1);
+        EXPECT_TRUE(storedDeleted(Table::Recado, taken));
+        EXPECT_FALSE(storedDeleted(Table::Recado, other));
+        if (action == Action::Deliver) {
+            ASSERT_EQ(recordCount(Table::RecadoEn), delivered + 1);
+            EXPECT_EQ(stored(Table::RecadoEn, delivered + 1, "recado"), padded("ESTE", 150));
+        } else {
+            EXPECT_EQ(recordCount(Table::RecadoEn), delivered);
+        }
+        EXPECT_TRUE(locksFree(Table::Recado));
+        forms::releaseWindow(w);
+        QCoreApplication::processEvents();
+    }
 }
 
 }  // namespace

@@ -128,4 +128,31 @@ void key(QWidget* window, Qt::Key k) {
     QTest::keyClick(target, k);
 }
 
+BrowseDisturbance::BrowseDisturbance(forms::DataBrowse* browse, int times) : m_browse(browse) {
+    QObject::connect(&m_timer, &QTimer::timeout, [this, times] {
+        if (m_times >= times) {
+            m_timer.stop();
+            return;
+        }
+        disturbOnce();
+    });
+    m_timer.start(0);
+}
+
+BrowseDisturbance::~BrowseDisturbance() = default;
+
+void BrowseDisturbance::disturbOnce() {
+    if (m_browse == nullptr) {
+        return;
+    }
+    const QSize step = m_times % 2 == 0 ? QSize(40, 60) : QSize(-40, -60);
+    QWidget* window = m_browse->window();
+    window->resize(window->size() + step);
+    m_browse->resize(m_browse->size() + step);  // at once, whatever the window system makes of the above
+    m_browse->hide();
+    m_browse->show();
+    m_browse->refresh();
+    ++m_times;
+}
+
 }  // namespace testing_support

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "forms/data_browse.h"
+
 namespace testing_support {
 
 // A visible top-level window of that name, or nullptr.
@@ -60,5 +62,25 @@ void desktopCloseRequest(QWidget* window);
 
 // A key on the window's focus widget.
 void key(QWidget* window, Qt::Key k);
+
+// While alive, every turn of the event loop (up to `times` turns) does to a browse what the window
+// system and the program's own refreshes may do while a walk of its table lets window messages run:
+// its window resized (two sizes in turn), the browse hidden and shown again, and refreshed.
+class BrowseDisturbance {
+  public:
+    explicit BrowseDisturbance(forms::DataBrowse* browse, int times = 40);
+    ~BrowseDisturbance();
+    BrowseDisturbance(const BrowseDisturbance&) = delete;
+    BrowseDisturbance& operator=(const BrowseDisturbance&) = delete;
+
+    // Once now, from the caller (a box answered in a test), without waiting for the event loop.
+    void disturbOnce();
+    int times() const { return m_times; }
+
+  private:
+    QPointer<forms::DataBrowse> m_browse;
+    QTimer m_timer;
+    int m_times = 0;
+};
 
 }  // namespace testing_support
