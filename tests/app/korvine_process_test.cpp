@@ -77,6 +77,16 @@ class Copy {
     QString m_seen;
 };
 
+// The temporary tables left under tmp.
+QStringList temporaryTables(const QString& tmp) {
+    QStringList found;
+    QDirIterator it(tmp, {QStringLiteral("*.TMP")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        found << it.next();
+    }
+    return found;
+}
+
 QString copyProbe(const QString& folder) {
     QDir().mkpath(folder);
     const QString target = folder + QStringLiteral("/korvine");
@@ -230,11 +240,7 @@ TEST(ErrorHandler, AnErrorWithTheTablesOpenStillErasesTheTemporaryTable) {
     EXPECT_TRUE(out.contains(QStringLiteral("falha proposital com tabelas abertas"))) << out.toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("run/ARQUIVO/agenda.DBF"))));
 
-    QStringList left;
-    QDirIterator it(tmp, {QStringLiteral("*.TMP")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        left << it.next();
-    }
+    const QStringList left = temporaryTables(tmp);
     EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("bin/ErrorLog.htm"))));
 }
@@ -244,23 +250,15 @@ TEST(Ending, ATerminationRequestEndsInOrderAndErasesTheTemporaryTable) {
     const QString probe = copyProbe(dir.filePath(QStringLiteral("bin")));
     const QString tmp = dir.filePath(QStringLiteral("tmp"));
     QDir().mkpath(tmp);
-    const auto temporaryTables = [&tmp] {
-        QStringList found;
-        QDirIterator it(tmp, {QStringLiteral("*.TMP")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            found << it.next();
-        }
-        return found;
-    };
     Copy run(probe, dir.filePath(QStringLiteral("run")), QStringLiteral("program"), tmp);
     ASSERT_TRUE(run.waitFor(QStringLiteral("READY")).startsWith(QStringLiteral("READY\tKorvine")));
-    ASSERT_EQ(temporaryTables().size(), 1);
+    ASSERT_EQ(temporaryTables(tmp).size(), 1);
 
     run.process().terminate();  // as the desktop session does when it ends
     run.finish();
     EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.process().exitCode(), 0);
-    EXPECT_TRUE(temporaryTables().isEmpty()) << temporaryTables().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(temporaryTables(tmp).isEmpty()) << temporaryTables(tmp).join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bin/ErrorLog.htm"))));
 }
 
@@ -304,11 +302,7 @@ TEST(Ending, ATerminationRequestWhileASaveWaitsForAnotherProgramsLockLeavesTheFi
         other.release();
         EXPECT_EQ(contents(), before);
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bin/ErrorLog.htm"))));
-        QStringList left;
-        QDirIterator it(tmp, {QStringLiteral("*.TMP")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            left << it.next();
-        }
+        const QStringList left = temporaryTables(tmp);
         EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
     }
 }
