@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <utility>
 
 #include "forms/busy.h"
@@ -85,12 +86,20 @@ class DataBrowse::Operation {
         if (--m_browse->m_busy != 0) {
             return;
         }
-        if (RowSource* src = m_browse->m_source.get()) {
-            m_browse->updateScrollBars();
-            if (browseSynchronized()) {
-                src->goTo(m_browse->m_value);  // no highlight: end of table
-            } else {
-                src->goTo(m_saved);
+        // The source may fail here too (a closed table, a wait for a lock given up for the end of
+        // the program): reported once, never thrown out of a destructor.
+        try {
+            if (RowSource* src = m_browse->m_source.get()) {
+                m_browse->updateScrollBars();
+                if (browseSynchronized()) {
+                    src->goTo(m_browse->m_value);  // no highlight: end of table
+                } else {
+                    src->goTo(m_saved);
+                }
+            }
+        } catch (...) {
+            if (std::uncaught_exceptions() == 0) {
+                reportError(std::current_exception());
             }
         }
         m_browse->viewport()->update();

@@ -13,16 +13,20 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "forms/actions.h"
 #include "forms/busy.h"
+#include "forms/data_browse.h"
 #include "forms/guarded.h"
 #include "forms/release_all.h"
+#include "forms/work_area_source.h"
 #include "store/os_file.h"
 #include "store/work_area.h"
+#include "store/workspace.h"
 #include "support/gui_driving.h"
 
 namespace {
@@ -183,6 +187,31 @@ TEST_F(LockWaits, AnEndAskedDuringTheWaitGivesItUpWithNothingWrittenAndThenEnds)
         EXPECT_TRUE(lockFree(m_index));
         m_other.close();
     }
+}
+
+// A browse moved by a key while another program writes its index: the move waits, and an end asked
+// meanwhile gives it up, also where the browse puts its table back on its record, without an error
+// (and never out of a destructor).
+TEST_F(LockWaits, AnEndAskedWhileABrowseWaitsForItsIndexGivesTheMoveUpQuietly) {
+    store::Workspace workspace;
+    store::WorkArea* area = workspace.use("agenda", m_table, store::OpenMode::Shared);
+    ASSERT_NE(area, nullptr);
+    area->setIndex({m_index});
+    forms::DataBrowse browse;
+    browse.setColumns({forms::BrowseColumn{QStringLiteral("Nome"), 200, Qt::AlignLeft, "nome", {}, {}}});
+    browse.resize(300, 200);
+    browse.show();
+    browse.setSource(std::make_unique<forms::WorkAreaSource>("agenda", workspace));
+    std::vector<QString> errors;
+    const forms::ScopedErrorHandler handler([&](const QString& e) { errors.push_back(e); });
+    holdLockOf(m_index);
+    int ended = 0;
+    QTimer::singleShot(50, [&] { forms::BusyWindows::endWhenIdle([&ended] { ++ended; }); });
+    QTest::keyClick(&browse, Qt::Key_End);
+    EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
+    QTest::qWait(20);
+    EXPECT_EQ(ended, 1);
+    letGo();
 }
 
 // While the program is already ending (closing its tables), an end asked again ends it at once.
