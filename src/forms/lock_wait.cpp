@@ -29,18 +29,12 @@ void waitForLock(const std::function<bool()>& attempt, std::chrono::milliseconds
     }
     const BusyWindows busy;
     MessagePump pump;
-    for (;;) {
-        if (BusyWindows::endAsked()) {
-            giveUpForTheEnd();
-        }
+    do {
         pump.runFor(interval);
         if (BusyWindows::endAsked()) {
             giveUpForTheEnd();
         }
-        if (attempt()) {
-            return;
-        }
-    }
+    } while (!attempt());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "forms/printer_choice.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,7 @@
 #include "forms/modal_window.h"
 #include "forms/push_button.h"
 #include "forms/text_box.h"
+#include "platform/file_writes.h"
 
 namespace forms {
 
@@ -27,7 +30,6 @@ namespace {
 
 PrinterChoiceHandler* g_handler = nullptr;
 const ScopedInstalledPrinters* g_printers = nullptr;
-const ScopedPdfFolderRefusal* g_refusals = nullptr;
 
 constexpr int kWidth = 520;
 constexpr int kHeight = 330;
@@ -229,32 +231,17 @@ std::optional<PdfFileProblem> pdfFileProblem(const QString& path) {
         return PdfFileProblem{QStringLiteral("Já existe uma pasta com o nome do arquivo PDF:"),
                               file.absoluteFilePath()};
     }
-    const PdfFileProblem refused{QStringLiteral("O arquivo PDF não pode ser gravado na pasta:"), folder};
-    for (const ScopedPdfFolderRefusal* r = g_refusals; r != nullptr; r = r->m_previous) {
-        if (QFileInfo(r->m_folder).absoluteFilePath() == folder) {
-            return refused;
-        }
-    }
     // Opened for writing as the print will open it; a file made only to be tried goes again.
     const bool existed = file.exists();
-    QFile tried(path);
-    if (!tried.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        return refused;
+    const int fd = platform::openForWriting(path, O_WRONLY | O_APPEND | O_CREAT, 0666);
+    if (fd < 0) {
+        return PdfFileProblem{QStringLiteral("O arquivo PDF não pode ser gravado na pasta:"), folder};
     }
-    tried.close();
+    ::close(fd);
     if (!existed) {
         QFile::remove(path);
     }
     return std::nullopt;
-}
-
-ScopedPdfFolderRefusal::ScopedPdfFolderRefusal(const QString& folder)
-    : m_previous(g_refusals), m_folder(folder) {
-    g_refusals = this;
-}
-
-ScopedPdfFolderRefusal::~ScopedPdfFolderRefusal() {
-    g_refusals = m_previous;
 }
 
 ScopedInstalledPrinters::ScopedInstalledPrinters(QStringList names, QString defaultPrinter)

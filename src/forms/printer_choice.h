@@ -36,21 +36,6 @@ struct PdfFileProblem {
 // Nothing when a PDF file can be written at path: its folder exists and takes the file.
 std::optional<PdfFileProblem> pdfFileProblem(const QString& path);
 
-// Test seam: while one lives, no PDF file can be written in folder, as in a folder the person may
-// not write to.
-class ScopedPdfFolderRefusal {
-  public:
-    explicit ScopedPdfFolderRefusal(const QString& folder);
-    ~ScopedPdfFolderRefusal();
-    ScopedPdfFolderRefusal(const ScopedPdfFolderRefusal&) = delete;
-    ScopedPdfFolderRefusal& operator=(const ScopedPdfFolderRefusal&) = delete;
-
-  private:
-    const ScopedPdfFolderRefusal* m_previous;
-    QString m_folder;
-    friend std::optional<PdfFileProblem> pdfFileProblem(const QString& path);
-};
-
 // Test seam: the printers the box lists, in place of the installed ones, and the default among them
 // (none when empty), for its lifetime.
 class ScopedInstalledPrinters {

@@ -327,9 +327,7 @@ void DbfTable::requireInPlace() const {
     }
     if (errno != ENOENT && errno != ENOTDIR && errno != ESTALE)
         m_file.failErrno("cannot find it in its folder");
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1));
+    const std::string folder = folderOf(path);
     struct stat fs {};
     if (::stat(folder.c_str(), &fs) != 0 || !S_ISDIR(fs.st_mode))
         throw StoreError(folder,

@@ -74,10 +74,10 @@ class NtxIndex {
     bool remove(std::string_view key, RecNo recno);
     void flushToDisk();
 
-    // Marks, in the file beside the index, that the keys of `recno` are about to change (appended:
-    // a blank record whose keys come at the next write), until clearMark.
     // Waits until no other program writes the index (its write lock taken and let go again).
     void awaitWriteLock();
+    // Marks, in the file beside the index, that the keys of `recno` are about to change (appended:
+    // a blank record whose keys come at the next write), until clearMark.
     void markChange(RecNo recno, bool appended);
     void clearMark();
 

@@ -8,6 +8,9 @@ class OsFile;
 
 // What writing files in a data folder that several accounts and workstations share takes care of.
 
+// The folder of `path` ("." for a bare name, "/" for a file at the root).
+std::string folderOf(const std::string& path);
+
 // Gives `file`, about to be put at `target`, the permission bits and group of the file it replaces
 // there; a file new at `target` (or `file` itself, just made there) takes the permission bits the
 // tables (*.dbf) beside it grant and their group when they have one, or with no table beside it is

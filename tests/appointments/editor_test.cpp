@@ -88,27 +88,6 @@ TEST_F(EditorTest, ChangeShowsTheWholeRecordAndHoldsItsLock) {
     EXPECT_EQ(browse()->value(), b);
 }
 
-// A kind or situation stored as 0 (an empty field) is item 1, on the screen and in the file once saved
-// without a pick from the list.
-TEST_F(EditorTest, KindAndSituationZeroShowTheFirstItemAndAreSavedAsIt) {
-    const store::RecNo a = add({"20261201", "08:00", "ACME", 0, 0, "JOAO", "Velho"});
-    openList();
-    select(a);
-    QWidget* e = openEditor("botaoedita");
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(text(e, "txtipo"), QStringLiteral("Agendamento"));
-    EXPECT_EQ(text(e, "txsituacao"), QStringLiteral("Aberto"));
-    auto* subject = in<forms::MemoBox>(e, "txassunto");
-    subject->selectAll();
-    type(subject, QStringLiteral("Novo"));
-    altKey(e, 'g');
-    EXPECT_TRUE(m_boxes.seen.empty());
-    EXPECT_FALSE(forms::windowExists(kEditor));
-    EXPECT_EQ(stored(a, "assunto"), "Novo");
-    EXPECT_EQ(stored(a, "tipo"), "1");
-    EXPECT_EQ(stored(a, "situacao"), "1");
-}
-
 enum class Pick { None, Kind, KindAndBack, Situation };
 
 struct UnlistedCase {
@@ -116,6 +95,8 @@ struct UnlistedCase {
     Pick pick;
     const char* tipo;  // as stored afterwards
     const char* situacao;
+    int storedTipo = 7;  // before
+    int storedSituacao = 5;
 };
 
 void PrintTo(const UnlistedCase& c, std::ostream* os) {
@@ -125,10 +106,12 @@ void PrintTo(const UnlistedCase& c, std::ostream* os) {
 class UnlistedTest : public AppointmentsTest, public ::testing::WithParamInterface<UnlistedCase> {};
 
 // Other programs store kinds and situations that the lists have no item for. The editor shows the
-// first item; what the person did not pick is written back as it was stored.
+// first item; what the person did not pick is written back as it was stored, but for a 0 (an empty
+// field), which is item 1 on the screen and in the file.
 TEST_P(UnlistedTest, AKindOrSituationOfAnotherProgramIsKeptUnlessThePersonPicksAnother) {
     const UnlistedCase& c = GetParam();
-    const store::RecNo a = add({"20261201", "08:00", "ACME", 7, 5, "JOAO", "Velho"});
+    const store::RecNo a =
+        add({"20261201", "08:00", "ACME", c.storedTipo, c.storedSituacao, "JOAO", "Velho"});
     openList();
     select(a);
     QWidget* e = openEditor("botaoedita");
@@ -160,14 +143,14 @@ TEST_P(UnlistedTest, AKindOrSituationOfAnotherProgramIsKeptUnlessThePersonPicksA
     EXPECT_EQ(stored(a, "situacao"), c.situacao);
 }
 
-INSTANTIATE_TEST_SUITE_P(Picks, UnlistedTest,
-                         ::testing::Values(UnlistedCase{"SubjectOnly", Pick::None, "7", "5"},
-                                           UnlistedCase{"KindPicked", Pick::Kind, "2", "5"},
-                                           UnlistedCase{"FirstKindPickedAgain", Pick::KindAndBack, "1", "5"},
-                                           UnlistedCase{"SituationPicked", Pick::Situation, "7", "2"}),
-                         [](const ::testing::TestParamInfo<UnlistedCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Picks, UnlistedTest,
+    ::testing::Values(UnlistedCase{"SubjectOnly", Pick::None, "7", "5"},
+                      UnlistedCase{"KindPicked", Pick::Kind, "2", "5"},
+                      UnlistedCase{"FirstKindPickedAgain", Pick::KindAndBack, "1", "5"},
+                      UnlistedCase{"SituationPicked", Pick::Situation, "7", "2"},
+                      UnlistedCase{"ZeroSavedAsTheFirstItem", Pick::None, "1", "1", 0, 0}),
+    [](const ::testing::TestParamInfo<UnlistedCase>& p) { return std::string(p.param.name); });
 
 // The drop-down lists are at least 100 pixels wide and show every item whole ("Agendamento" at Arial 10
 // needs more than a 100-pixel box leaves beside its arrow).

@@ -28,6 +28,7 @@
 #include "forms/print_document.h"
 #include "forms/print_job.h"
 #include "forms/printer_choice.h"
+#include "platform/file_writes.h"
 #include "support/gui_driving.h"
 #include "support/pdf_support.h"
 #include "support/window_fit.h"
@@ -629,9 +630,9 @@ TEST_P(PrinterChoiceUnwritablePdf, IsSaidInTheBoxNamingTheFolderAndCorrectedTher
         ASSERT_TRUE(root.mkdir(QString::fromLatin1(c.folder)));
     }
     ASSERT_TRUE(root.mkdir(QStringLiteral("outra")));
-    std::optional<forms::ScopedPdfFolderRefusal> refusal;
+    std::optional<platform::ScopedDiskFaults> refusal;
     if (c.refuse) {
-        refusal.emplace(dir.path());
+        refusal.emplace(platform::DiskFaults{.folderTakingNoNewFile = dir.path()});
     }
     const QString typed = root.filePath(QString::fromLatin1(c.typed));
     const QString place = QDir::cleanPath(root.filePath(QString::fromLatin1(c.place)));
@@ -699,7 +700,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A folder that refuses the file refuses the print into it as well.
 TEST(PrintJob, APdfFileInAFolderThatRefusesItOpensNothing) {
     QTemporaryDir dir;
-    const forms::ScopedPdfFolderRefusal refusal(dir.path());
+    const platform::ScopedDiskFaults refusal({.folderTakingNoNewFile = dir.path()});
     PrintJob job;
     EXPECT_FALSE(job.open(ChosenPrinter{forms::pdfPrinterName(), dir.filePath(QStringLiteral("x.pdf"))},
                           forms::PrintSetup{}, false));
